@@ -1,0 +1,66 @@
+// Helpers for huespin's tests: scratch folders, file bytes, test pictures,
+// and running the built huespin as a child process.
+#ifndef HUESPIN_TEST_SUPPORT_H
+#define HUESPIN_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh folder for one test, removed with everything in it at the end.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    std::string file(std::string_view name) const;
+
+    std::string path;
+};
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, std::string_view bytes);
+bool path_exists(const std::string &path);
+
+// An 8-bit Windows bitmap of the given size with a full 256-colour palette,
+// shaped like a startup picture; palette and pixels hold varied bytes.
+std::string bitmap(std::uint32_t width, std::uint32_t height, std::uint32_t clr_important);
+
+// bytes as huespin should leave them: colour_index at offset 50, the file
+// grown to 51 bytes if it was shorter.
+std::string patched(std::string bytes, std::uint8_t colour_index);
+
+struct ChildRun {
+    std::string out;
+    std::string err;
+    int exit_code = -1; // -1 unless the child exited normally
+    int signal = 0;     // the signal that ended it, if one did
+};
+
+// Runs argv (argv[0] looked up in PATH) with no standard input, capturing its
+// output. A child still running after a few seconds is killed by SIGALRM, so
+// a hang shows up as a failed run rather than a stuck test.
+ChildRun run_program(const std::vector<std::string> &argv);
+
+// Runs the built huespin with args after the program name.
+ChildRun run_huespin(const std::vector<std::string> &args);
+
+// Runs huespin as an unprivileged user, so that file permissions bind even
+// when the tests run as root. A copy of the binary is placed in dir, which
+// is opened up for that user. Empty when no way to drop privileges exists.
+std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir,
+                                                 const std::vector<std::string> &args);
+
+// strace's path, or empty when it is not installed.
+std::string find_strace();
+
+// Runs huespin under strace with the given strace options, the trace going
+// to trace_file.
+ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options,
+                                  const std::vector<std::string> &args,
+                                  const std::string &trace_file);
+
+#endif
