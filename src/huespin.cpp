@@ -24,13 +24,15 @@ constexpr std::string_view usage_text = " Huespin v1.0\n"
                                         "Written by:\n"
                                         " The huespin developers.";
 
-// Every message is one line on standard output, flushed at once.
+// Every message is one line on standard output, flushed at once. Should
+// standard output fail there is nowhere left to tell, and the exit status is
+// the same for every run, so the results go unchecked.
 void say(std::string_view text, std::string_view more = "")
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fwrite(more.data(), 1, more.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
+    (void)std::fwrite(more.data(), 1, more.size(), stdout);
+    (void)std::fputc('\n', stdout);
+    (void)std::fflush(stdout);
 }
 
 bool is_ascii_digit(char c)
@@ -81,7 +83,7 @@ std::variant<std::uint8_t, ColourRefusal> parse_colour_argument(std::string_view
     return static_cast<std::uint8_t>(value);
 }
 
-void run_huespin(int argc, const char *const argv[])
+void run_huespin(int argc, const char *const *argv)
 {
     if (argc < 2 || argc > 3) {
         say(usage_text);

@@ -19,6 +19,6 @@ std::variant<std::uint8_t, ColourRefusal> parse_colour_argument(std::string_view
 
 // Runs huespin once: checks the arguments, patches the picture and prints
 // what happened. The outcome is reported only in text.
-void run_huespin(int argc, const char *const argv[]);
+void run_huespin(int argc, const char *const *argv);
 
 #endif

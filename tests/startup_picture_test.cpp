@@ -80,6 +80,30 @@ TEST(PatchStartupPicture, MissingFileIsNotCreated)
     EXPECT_FALSE(path_exists(missing));
 }
 
+// The lines of an strace log, with the padding strace puts before results
+// taken out, and without the execve line, whose argument list names the
+// picture too.
+std::vector<std::string> trace_lines(const std::string &trace_file)
+{
+    const std::regex padding(" +=");
+    std::vector<std::string> lines;
+    std::istringstream trace(read_file(trace_file));
+    for (std::string line; std::getline(trace, line);)
+        if (line.rfind("execve(", 0) != 0)
+            lines.push_back(std::regex_replace(line, padding, " ="));
+    return lines;
+}
+
+std::vector<std::size_t> lines_naming(const std::vector<std::string> &lines,
+                                      const std::string &path)
+{
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(path) != std::string::npos)
+            found.push_back(i);
+    return found;
+}
+
 // The trace lines of calls on fd, from the one after its open up to and
 // including its close.
 std::vector<std::string> calls_on(const std::vector<std::string> &lines, std::size_t open_line,
@@ -108,17 +132,8 @@ TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneClose)
     const ChildRun run = run_huespin_under_strace({}, {picture}, trace_file);
     ASSERT_EQ(run.out, "OK!\n");
 
-    // strace pads results into a column; the padding is not part of the call.
-    const std::regex padding(" +=");
-    std::vector<std::string> lines;
-    std::istringstream trace(read_file(trace_file));
-    for (std::string line; std::getline(trace, line);)
-        if (line.rfind("execve(", 0) != 0) // its argument list names the picture too
-            lines.push_back(std::regex_replace(line, padding, " ="));
-    std::vector<std::size_t> naming_picture;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find(picture) != std::string::npos)
-            naming_picture.push_back(i);
+    const std::vector<std::string> lines = trace_lines(trace_file);
+    const std::vector<std::size_t> naming_picture = lines_naming(lines, picture);
     ASSERT_EQ(naming_picture.size(), 1U) << read_file(trace_file);
 
     const std::regex open_call("^open(at)?\\((AT_FDCWD, )?\"" + picture +
@@ -128,12 +143,11 @@ TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneClose)
         << lines[naming_picture[0]];
     const std::string flags = "|" + open[3].str() + "|";
     EXPECT_NE(flags.find("|O_RDWR|"), std::string::npos) << flags;
-    EXPECT_EQ(flags.find("|O_CREAT|"), std::string::npos) << flags;
-    EXPECT_EQ(flags.find("|O_TRUNC|"), std::string::npos) << flags;
-    EXPECT_EQ(flags.find("|O_APPEND|"), std::string::npos) << flags;
+    for (const char *unwanted : {"|O_CREAT|", "|O_TRUNC|", "|O_APPEND|"})
+        EXPECT_EQ(flags.find(unwanted), std::string::npos) << flags;
 
     const std::string fd = open[4].str();
-    const std::vector<std::string> expected{"pwrite64(" + fd + ", \"\\354\", 1, 50) = 1",
+    const std::vector<std::string> expected{"pwrite64(" + fd + R"(, "\354", 1, 50) = 1)",
                                             "close(" + fd + ") = 0"};
     EXPECT_EQ(calls_on(lines, naming_picture[0], fd), expected) << read_file(trace_file);
 }

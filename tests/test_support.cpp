@@ -1,7 +1,7 @@
 // Helpers for huespin's tests.
 #include "test_support.h"
 
-#include <csignal>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +25,10 @@ constexpr const char *unprivileged_id = "65534";
 std::string read_all(int fd)
 {
     std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    std::array<char, 4096> buffer{};
+    ssize_t n = 0;
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0)
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
     return bytes;
 }
 
@@ -44,7 +44,9 @@ std::string find_in_path(const std::string &name)
     std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = dir + "/" + name;
+        std::string candidate = dir;
+        candidate += "/";
+        candidate += name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
@@ -127,14 +129,16 @@ std::string patched(std::string bytes, std::uint8_t colour_index)
 
 ChildRun run_program(const std::vector<std::string> &argv)
 {
+    std::vector<std::string> args = argv;
     std::vector<char *> child_argv;
-    for (const auto &arg : argv)
-        child_argv.push_back(const_cast<char *>(arg.c_str()));
+    child_argv.reserve(args.size() + 1);
+    for (auto &arg : args)
+        child_argv.push_back(arg.data());
     child_argv.push_back(nullptr);
 
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    if (pipe(out.data()) != 0 || pipe(err.data()) != 0)
         throw std::runtime_error("cannot make pipes");
     const pid_t pid = fork();
     if (pid == -1)

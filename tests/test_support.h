@@ -15,8 +15,10 @@ struct TempDir {
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
+    TempDir(TempDir &&) = delete;
+    TempDir &operator=(TempDir &&) = delete;
 
-    std::string file(std::string_view name) const;
+    [[nodiscard]] std::string file(std::string_view name) const;
 
     std::string path;
 };
