@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef _WIN32
+#include "wide_text.h"
+
+#include <windows.h>
+#endif
+
 namespace
 {
 
@@ -24,11 +30,32 @@ constexpr std::string_view usage_text = " Huespin v1.0\n"
                                         "Written by:\n"
                                         " The huespin developers.";
 
-// Every message is one line on standard output, flushed at once. Should
+#ifdef _WIN32
+// A Windows console shows UTF-8 bytes as its code page reads them, so a
+// message bound for one goes out as UTF-16 instead.
+bool say_on_console(std::string_view text, std::string_view more)
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode) == 0)
+        return false;
+    const std::wstring line = wide_from_utf8(text) + wide_from_utf8(more) + L"\r\n";
+    DWORD written = 0;
+    (void)WriteConsoleW(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    return true;
+}
+#endif
+
+// Every message is one line on standard output, flushed at once; in a file
+// or pipe on Windows the C library's text mode ends it with CR LF. Should
 // standard output fail there is nowhere left to tell, and the exit status is
 // the same for every run, so the results go unchecked.
 void say(std::string_view text, std::string_view more = "")
 {
+#ifdef _WIN32
+    if (say_on_console(text, more))
+        return;
+#endif
     (void)std::fwrite(text.data(), 1, text.size(), stdout);
     (void)std::fwrite(more.data(), 1, more.size(), stdout);
     (void)std::fputc('\n', stdout);

@@ -2,6 +2,29 @@
 // file is never read, so nothing in it can be misread or rewritten.
 #include "startup_picture.h"
 
+#ifdef _WIN32
+#include "wide_text.h"
+
+#include <windows.h>
+
+PatchOutcome patch_startup_picture(const char *path, std::uint8_t colour_index)
+{
+    // Read and write, as the picture is meant to be updated in place; never
+    // create a file the user did not have, never truncate the one they have.
+    // Other programs may go on sharing it: huespin takes no lock.
+    const HANDLE file = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return PatchOutcome::open_failed;
+    OVERLAPPED position{};
+    position.Offset = startup_picture_colour_offset;
+    DWORD count = 0;
+    const bool written = WriteFile(file, &colour_index, 1, &count, &position) != 0 && count == 1;
+    const bool closed = CloseHandle(file) != 0;
+    return written && closed ? PatchOutcome::opened : PatchOutcome::write_failed;
+}
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,3 +40,4 @@ PatchOutcome patch_startup_picture(const char *path, std::uint8_t colour_index)
     const bool closed = close(fd) == 0;
     return written && closed ? PatchOutcome::opened : PatchOutcome::write_failed;
 }
+#endif

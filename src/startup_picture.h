@@ -7,7 +7,7 @@
 
 // The lowest byte of biClrImportant, the last field of the BITMAPINFOHEADER
 // that follows the 14-byte file header.
-constexpr long startup_picture_colour_offset = 50;
+constexpr unsigned startup_picture_colour_offset = 50;
 
 enum class PatchOutcome {
     opened,       // the file was opened and the byte written and closed

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -22,7 +26,7 @@ const std::string usage = " Huespin v1.0\n"
 
 void expect_printed(const ChildRun &run, const std::string &out)
 {
-    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.out, native_lines(out));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
 }
@@ -153,27 +157,55 @@ TEST_P(RefusedColour, PrintsItsMessageAndNeverOpensThePicture)
 
 const std::string too_large_message = "Number must be less than 256!\n";
 
+RefusedCase not_correct(const std::string &colour)
+{
+    return {colour, colour + " Was not correct.\n"};
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RefusedColour,
                          testing::Values(RefusedCase{"256", too_large_message},
                                          RefusedCase{"99999999999999999999", too_large_message},
                                          RefusedCase{"18446744073709551852", too_large_message},
-                                         RefusedCase{"12a", "12a Was not correct.\n"},
-                                         RefusedCase{"-1", "-1 Was not correct.\n"},
-                                         RefusedCase{"+5", "+5 Was not correct.\n"},
-                                         RefusedCase{"1.5", "1.5 Was not correct.\n"},
-                                         RefusedCase{" 7", " 7 Was not correct.\n"},
-                                         RefusedCase{"", " Was not correct.\n"},
-                                         RefusedCase{"\xef\xbc\x91\xef\xbc\x92",
-                                                     "\xef\xbc\x91\xef\xbc\x92 Was not correct.\n"},
-                                         RefusedCase{"\xff\xfe", "\xff\xfe Was not correct.\n"}));
+                                         not_correct("12a"), not_correct("-1"), not_correct("+5"),
+                                         not_correct("1.5"), not_correct(" 7"), not_correct(""),
+                                         // Digits of other scripts are not ASCII digits, whatever a
+                                         // code page would make of them: full-width 12, superscript
+                                         // 2, Arabic-Indic 12.
+                                         not_correct("\xef\xbc\x91\xef\xbc\x92"),
+                                         not_correct("\xc2\xb2"), not_correct("\xd9\xa1\xd9\xa2")));
 
-TEST(OpenFailure, MissingFileIsNamedExactlyAndNotCreated)
+#ifndef _WIN32
+// Arguments on POSIX systems are bytes and come back as such; Windows passes
+// only UTF-16, which cannot carry these.
+INSTANTIATE_TEST_SUITE_P(NotUtf8, RefusedColour, testing::Values(not_correct("\xff\xfe")));
+#endif
+
+// Names with blanks, outside any one code page, and, on POSIX systems, not
+// even UTF-8.
+std::vector<std::string> unusual_names()
+{
+    std::vector<std::string> names{"logo with blanks.sys", "ünïcödé.sys", "日本語.sys"};
+#ifndef _WIN32
+    names.emplace_back("not utf-8 \xe9.sys");
+#endif
+    return names;
+}
+
+TEST(UnusualName, IsOpenedAndEchoedExactly)
 {
     TempDir dir;
-    // Blanks and a byte that is not UTF-8 are echoed as they came.
-    const std::string missing = dir.file("no such \xe9 logo.sys");
-    expect_printed(run_huespin({missing, "7"}), "Failed to open " + missing + "\n");
-    EXPECT_FALSE(path_exists(missing));
+    const std::string original = bitmap(8, 2, 0);
+    for (const auto &name : unusual_names()) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string picture = dir.file(name);
+        write_file(picture, original);
+        expect_printed(run_huespin({picture, "7"}), "OK!\n");
+        EXPECT_EQ(read_file(picture), patched(original, 7));
+
+        const std::string missing = dir.file("missing " + name);
+        expect_printed(run_huespin({missing, "7"}), "Failed to open " + missing + "\n");
+        EXPECT_FALSE(path_exists(missing));
+    }
 }
 
 TEST(OpenFailure, DirectoryAndEmptyPathAreRefused)
@@ -183,32 +215,47 @@ TEST(OpenFailure, DirectoryAndEmptyPathAreRefused)
     expect_printed(run_huespin({"", "7"}), "Failed to open \n");
 }
 
-TEST(OpenFailure, PictureThatCannotBeWrittenOrReadIsLeftAlone)
+TEST(OpenFailure, ReadOnlyPictureIsLeftAlone)
 {
     TempDir dir;
     const std::string original = bitmap(8, 2, 0);
     const std::string writable = dir.file("writable.sys");
     const std::string read_only = dir.file("read-only.sys");
-    const std::string write_only = dir.file("write-only.sys");
-    for (const auto &path : {writable, read_only, write_only})
-        write_file(path, original);
-    chmod(writable.c_str(), 0666);
-    chmod(read_only.c_str(), 0444);
-    chmod(write_only.c_str(), 0222);
+    write_file(writable, original);
+    write_file(read_only, original);
+    std::filesystem::permissions(std::filesystem::u8path(writable), std::filesystem::perms::all);
+    make_read_only(read_only);
 
     const auto control = run_huespin_unprivileged(dir, {writable, "7"});
     if (!control)
-        GTEST_SKIP() << "running as root without setpriv: no way to make a file unwritable";
+        GTEST_SKIP() << "no way here to keep huespin from writing a read-only file: "
+                        "running as root without setpriv, or Wine run as root";
     // The same user can patch a writable file in the same folder, so the
-    // failures below come from the files' own permissions.
+    // failure below comes from the file's own permissions.
     expect_printed(*control, "OK!\n");
     expect_printed(*run_huespin_unprivileged(dir, {read_only, "7"}),
                    "Failed to open " + read_only + "\n");
     EXPECT_EQ(read_file(read_only), original);
-    expect_printed(*run_huespin_unprivileged(dir, {write_only, "7"}),
-                   "Failed to open " + write_only + "\n");
+}
+
+TEST(OpenFailure, WriteOnlyPictureIsLeftAlone)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no write-only permission bits to set";
+#else
+    TempDir dir;
+    const std::string original = bitmap(8, 2, 0);
+    const std::string write_only = dir.file("write-only.sys");
+    write_file(write_only, original);
+    chmod(write_only.c_str(), 0222);
+    const auto run = run_huespin_unprivileged(dir, {write_only, "7"});
+    if (!run)
+        GTEST_SKIP() << "running as root without setpriv: no way to make a file unreadable";
+    // The open asks for reading as well as writing.
+    expect_printed(*run, "Failed to open " + write_only + "\n");
     chmod(write_only.c_str(), 0644);
     EXPECT_EQ(read_file(write_only), original);
+#endif
 }
 
 TEST(WriteFailure, FullDeviceIsReported)
@@ -220,12 +267,16 @@ TEST(WriteFailure, FullDeviceIsReported)
 
 TEST(WriteFailure, FifoIsReportedWithoutWaitingForAReader)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
     TempDir dir;
     const std::string fifo = dir.file("logo.sys");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const ChildRun run = run_huespin({fifo, "7"});
     EXPECT_EQ(run.signal, 0) << "huespin hung on the FIFO and was killed";
     expect_printed(run, "Failed to write " + fifo + "\n");
+#endif
 }
 
 struct InjectedCase {
@@ -245,7 +296,7 @@ class InjectedError : public testing::TestWithParam<InjectedCase>
 TEST_P(InjectedError, IsReportedAsFailedWrite)
 {
     if (find_strace().empty())
-        GTEST_SKIP() << "strace is not installed";
+        GTEST_SKIP() << "needs strace, which traces Linux system calls and is not installed here";
     TempDir dir;
     const std::string picture = dir.file("logo.sys");
     const std::string original = bitmap(8, 2, 0);

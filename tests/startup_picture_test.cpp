@@ -124,7 +124,7 @@ std::vector<std::string> calls_on(const std::vector<std::string> &lines, std::si
 TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneClose)
 {
     if (find_strace().empty())
-        GTEST_SKIP() << "strace is not installed";
+        GTEST_SKIP() << "needs strace, which traces Linux system calls and is not installed here";
     TempDir dir;
     const std::string picture = dir.file("logo.sys");
     write_file(picture, bitmap(8, 2, 0));

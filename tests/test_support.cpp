@@ -2,17 +2,24 @@
 #include "test_support.h"
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <random>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include "wide_text.h"
+
+#include <windows.h>
+#else
+#include <cstdlib>
+#include <sstream>
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -20,16 +27,10 @@ namespace
 {
 
 constexpr unsigned run_time_limit_seconds = 10;
-constexpr const char *unprivileged_id = "65534";
 
-std::string read_all(int fd)
+fs::path native(const std::string &path)
 {
-    std::string bytes;
-    std::array<char, 4096> buffer{};
-    ssize_t n = 0;
-    while ((n = read(fd, buffer.data(), buffer.size())) > 0)
-        bytes.append(buffer.data(), static_cast<std::size_t>(n));
-    return bytes;
+    return fs::u8path(path);
 }
 
 void put_le(std::string &bytes, std::size_t offset, std::uint32_t value, int size)
@@ -38,51 +39,45 @@ void put_le(std::string &bytes, std::size_t offset, std::uint32_t value, int siz
         bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-std::string find_in_path(const std::string &name)
-{
-    const char *path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = dir;
-        candidate += "/";
-        candidate += name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
 } // namespace
 
 TempDir::TempDir()
 {
-    std::string pattern = (fs::temp_directory_path() / "huespin-test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder");
-    path = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("huespin-test." + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            path = candidate.u8string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
 }
 
 TempDir::~TempDir()
 {
+    // Windows will not delete a file with the read-only attribute.
     std::error_code ignored;
-    fs::remove_all(path, ignored);
+    for (const auto &entry : fs::recursive_directory_iterator(native(path), ignored))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove_all(native(path), ignored);
 }
 
 std::string TempDir::file(std::string_view name) const
 {
-    return path + "/" + std::string(name);
+    return (native(path) / fs::u8path(name)).u8string();
 }
 
 std::string read_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(native(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void write_file(const std::string &path, std::string_view bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + path);
@@ -90,9 +85,14 @@ void write_file(const std::string &path, std::string_view bytes)
 
 bool path_exists(const std::string &path)
 {
-    struct stat st {
-    };
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(native(path), ignored));
+}
+
+void make_read_only(const std::string &path)
+{
+    fs::permissions(native(path),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 std::string bitmap(std::uint32_t width, std::uint32_t height, std::uint32_t clr_important)
@@ -127,6 +127,193 @@ std::string patched(std::string bytes, std::uint8_t colour_index)
     return bytes;
 }
 
+std::string native_lines(std::string_view text)
+{
+#ifdef _WIN32
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    return lines;
+#else
+    return std::string(text);
+#endif
+}
+
+#ifdef _WIN32
+
+namespace
+{
+
+// Quotes one argument so that the C runtime's command-line parser gives it
+// back unchanged: backslashes count only where they come before a quote.
+std::wstring quoted(const std::string &argument)
+{
+    const std::wstring wide = wide_from_utf8(argument);
+    if (!wide.empty() && wide.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return wide;
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : wide) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(2 * backslashes, L'\\');
+    result += L'"';
+    return result;
+}
+
+std::string read_all(HANDLE pipe)
+{
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    DWORD count = 0;
+    while (ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) &&
+           count > 0)
+        bytes.append(buffer.data(), count);
+    return bytes;
+}
+
+std::string huespin_binary()
+{
+    std::wstring self(MAX_PATH, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    return (fs::path(self).parent_path() / HUESPIN_BINARY_NAME).u8string();
+}
+
+// Whether a read-only file can still be opened for writing here, as it can
+// under Wine run by root.
+bool read_only_binds(const TempDir &dir)
+{
+    const std::string probe = dir.file("read-only probe");
+    if (!path_exists(probe)) {
+        write_file(probe, "x");
+        make_read_only(probe);
+    }
+    const HANDLE file = CreateFileW(wide_from_utf8(probe).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(file);
+    return false;
+}
+
+} // namespace
+
+ChildRun run_program(const std::vector<std::string> &argv)
+{
+    std::wstring command_line;
+    for (const auto &argument : argv)
+        command_line += (command_line.empty() ? L"" : L" ") + quoted(argument);
+
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out_read = nullptr;
+    HANDLE out_write = nullptr;
+    HANDLE err_read = nullptr;
+    HANDLE err_write = nullptr;
+    if (!CreatePipe(&out_read, &out_write, &inherited, 1U << 16) ||
+        !CreatePipe(&err_read, &err_write, &inherited, 1U << 16))
+        throw std::runtime_error("cannot make pipes");
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE no_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        &inherited, OPEN_EXISTING, 0, nullptr);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = no_input;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION child{};
+    const std::wstring application = wide_from_utf8(argv.at(0));
+    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child))
+        throw std::runtime_error("cannot start " + argv.at(0));
+    CloseHandle(out_write);
+    CloseHandle(err_write);
+    CloseHandle(no_input);
+
+    ChildRun run;
+    if (WaitForSingleObject(child.hProcess, run_time_limit_seconds * 1000) == WAIT_TIMEOUT) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        run.signal = 1;
+    }
+    run.out = read_all(out_read);
+    run.err = read_all(err_read);
+    DWORD exit_code = 0;
+    if (run.signal == 0 && GetExitCodeProcess(child.hProcess, &exit_code))
+        run.exit_code = static_cast<int>(exit_code);
+    CloseHandle(out_read);
+    CloseHandle(err_read);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return run;
+}
+
+ChildRun run_huespin(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{huespin_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
+// The read-only attribute binds for every user on Windows; under Wine it
+// binds unless Wine runs as root.
+std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir, const std::vector<std::string> &args)
+{
+    if (!read_only_binds(dir))
+        return std::nullopt;
+    return run_huespin(args);
+}
+
+std::string find_strace()
+{
+    return {};
+}
+
+#else
+
+namespace
+{
+
+constexpr const char *unprivileged_id = "65534";
+
+std::string read_all(int fd)
+{
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    ssize_t n = 0;
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0)
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    return bytes;
+}
+
+std::string find_in_path(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = dir;
+        candidate += "/";
+        candidate += name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
 ChildRun run_program(const std::vector<std::string> &argv)
 {
     std::vector<std::string> args = argv;
@@ -150,6 +337,7 @@ ChildRun run_program(const std::vector<std::string> &argv)
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
+        // SIGALRM, left at its default, ends the child if it hangs.
         alarm(run_time_limit_seconds);
         execvp(child_argv[0], child_argv.data());
         _exit(127);
@@ -186,8 +374,11 @@ std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir, const std::vector
         return std::nullopt;
     const std::string binary = dir.file("huespin");
     fs::copy_file(HUESPIN_BINARY, binary, fs::copy_options::overwrite_existing);
-    chmod(binary.c_str(), 0755);
-    chmod(dir.path.c_str(), 0755);
+    constexpr auto executable_by_all = fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec;
+    fs::permissions(binary, executable_by_all);
+    fs::permissions(dir.path, executable_by_all);
     std::vector<std::string> argv{setpriv, std::string("--reuid=") + unprivileged_id,
                                   std::string("--regid=") + unprivileged_id, "--clear-groups",
                                   binary};
@@ -199,6 +390,8 @@ std::string find_strace()
 {
     return find_in_path("strace");
 }
+
+#endif
 
 ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options,
                                   const std::vector<std::string> &args,

@@ -1,0 +1,16 @@
+// Windows hands huespin its arguments in UTF-16 and takes file names in
+// UTF-16; huespin itself works in UTF-8. These convert between the two.
+#ifndef HUESPIN_WIDE_TEXT_H
+#define HUESPIN_WIDE_TEXT_H
+
+#include <string>
+#include <string_view>
+
+// Windows allows unpaired surrogates in names. Each is carried through as
+// the three bytes UTF-8 would give its code point (the form called WTF-8),
+// so that every argument survives the round trip and a path converted both
+// ways still names the same file.
+std::string utf8_from_wide(std::wstring_view wide);
+std::wstring wide_from_utf8(std::string_view utf8);
+
+#endif
