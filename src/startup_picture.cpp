@@ -9,9 +9,7 @@
 
 PatchOutcome patch_startup_picture(const char *path, std::uint8_t colour_index)
 {
-    // Read and write, as the picture is meant to be updated in place; never
-    // create a file the user did not have, never truncate the one they have.
-    // Other programs may go on sharing it: huespin takes no lock.
+    // Shared for every kind of access, as huespin locks no one out.
     const HANDLE file = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -30,8 +28,6 @@ PatchOutcome patch_startup_picture(const char *path, std::uint8_t colour_index)
 
 PatchOutcome patch_startup_picture(const char *path, std::uint8_t colour_index)
 {
-    // Read and write, as the picture is meant to be updated in place; never
-    // create a file the user did not have, never truncate the one they have.
     const int fd = open(path, O_RDWR);
     if (fd == -1)
         return PatchOutcome::open_failed;

@@ -16,8 +16,10 @@ enum class PatchOutcome {
 };
 
 // Overwrites the byte at startup_picture_colour_offset of the existing file at
-// path with colour_index. Nothing else in the file is read or changed; a file
-// shorter than the offset grows to just past it.
+// path with colour_index. The file is opened for reading and writing, as it
+// is updated in place, but never created and never truncated, and no lock
+// is taken on it. Nothing else in it is read or changed; a file shorter than
+// the offset grows to just past it.
 PatchOutcome patch_startup_picture(const char *path, std::uint8_t colour_index);
 
 #endif

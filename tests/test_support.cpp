@@ -259,13 +259,6 @@ ChildRun run_program(const std::vector<std::string> &argv)
     return run;
 }
 
-ChildRun run_huespin(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{huespin_binary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
-}
-
 // The read-only attribute binds for every user on Windows; under Wine it
 // binds unless Wine runs as root.
 std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir, const std::vector<std::string> &args)
@@ -286,6 +279,11 @@ namespace
 {
 
 constexpr const char *unprivileged_id = "65534";
+
+std::string huespin_binary()
+{
+    return HUESPIN_BINARY;
+}
 
 std::string read_all(int fd)
 {
@@ -358,13 +356,6 @@ ChildRun run_program(const std::vector<std::string> &argv)
     return run;
 }
 
-ChildRun run_huespin(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{HUESPIN_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
-}
-
 std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir, const std::vector<std::string> &args)
 {
     if (geteuid() != 0)
@@ -392,6 +383,13 @@ std::string find_strace()
 }
 
 #endif
+
+ChildRun run_huespin(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{huespin_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
 
 ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options,
                                   const std::vector<std::string> &args,
