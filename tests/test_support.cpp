@@ -261,7 +261,8 @@ ChildRun run_program(const std::vector<std::string> &argv)
 
 // The read-only attribute binds for every user on Windows; under Wine it
 // binds unless Wine runs as root.
-std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir, const std::vector<std::string> &args)
+std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
+                                                 const std::vector<std::string> &args)
 {
     if (!read_only_binds(dir))
         return std::nullopt;
@@ -356,7 +357,8 @@ ChildRun run_program(const std::vector<std::string> &argv)
     return run;
 }
 
-std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir, const std::vector<std::string> &args)
+std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
+                                                 const std::vector<std::string> &args)
 {
     if (geteuid() != 0)
         return run_huespin(args);

@@ -63,7 +63,7 @@ ChildRun run_huespin(const std::vector<std::string> &args);
 // root: as the unprivileged user 65534 through setpriv, with a copy of the
 // binary placed in dir, which is opened up for that user. Empty when there
 // is no way to do that here.
-std::optional<ChildRun> run_huespin_unprivileged(TempDir &dir,
+std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
                                                  const std::vector<std::string> &args);
 
 // strace's path, or empty when it is not installed (always, on Windows).
