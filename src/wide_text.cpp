@@ -54,6 +54,10 @@ void append_utf16(std::wstring &out, char32_t code_point)
 // give U+FFFD and are skipped one at a time.
 char32_t take_code_point(std::string_view &utf8)
 {
+    const auto reject = [&utf8] {
+        utf8.remove_prefix(1);
+        return replacement_character;
+    };
     const auto lead = static_cast<unsigned char>(utf8[0]);
     std::size_t length = 0;
     char32_t code_point = 0;
@@ -70,25 +74,19 @@ char32_t take_code_point(std::string_view &utf8)
         length = 4;
         code_point = lead & 0x07U;
     }
-    if (length == 0 || length > utf8.size()) {
-        utf8.remove_prefix(1);
-        return replacement_character;
-    }
+    if (length == 0 || length > utf8.size())
+        return reject();
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(utf8[i]);
-        if ((next & 0xc0U) != 0x80) {
-            utf8.remove_prefix(1);
-            return replacement_character;
-        }
+        if ((next & 0xc0U) != 0x80)
+            return reject();
         code_point = (code_point << 6) | (next & 0x3fU);
     }
     // The shortest form only: overlong encodings would let two byte strings
     // stand for one name.
     static constexpr std::array<char32_t, 5> shortest{0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < shortest.at(length) || code_point > 0x10ffff) {
-        utf8.remove_prefix(1);
-        return replacement_character;
-    }
+    if (code_point < shortest.at(length) || code_point > 0x10ffff)
+        return reject();
     utf8.remove_prefix(length);
     return code_point;
 }

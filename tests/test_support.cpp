@@ -366,7 +366,7 @@ std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
     if (setpriv.empty())
         return std::nullopt;
     const std::string binary = dir.file("huespin");
-    fs::copy_file(HUESPIN_BINARY, binary, fs::copy_options::overwrite_existing);
+    fs::copy_file(huespin_binary(), binary, fs::copy_options::overwrite_existing);
     constexpr auto executable_by_all = fs::perms::owner_all | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec;
@@ -402,7 +402,7 @@ ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options
     std::vector<std::string> argv{find_strace(), "-qq", "-o",
                                   trace_file,    "-E",  "ASAN_OPTIONS=detect_leaks=0"};
     argv.insert(argv.end(), strace_options.begin(), strace_options.end());
-    argv.emplace_back(HUESPIN_BINARY);
+    argv.emplace_back(huespin_binary());
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv);
 }
