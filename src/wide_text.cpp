@@ -116,3 +116,15 @@ std::wstring wide_from_utf8(std::string_view utf8)
         append_utf16(wide, take_code_point(utf8));
     return wide;
 }
+
+Utf8CommandLine utf8_command_line(int argc, const wchar_t *const *argv)
+{
+    Utf8CommandLine command_line;
+    for (int i = 0; i < argc; ++i)
+        command_line.arguments.push_back(utf8_from_wide(argv[i]));
+    // Pointers are taken once every argument is in place, as the vector
+    // may move its strings while it grows.
+    for (const auto &argument : command_line.arguments)
+        command_line.argv.push_back(argument.c_str());
+    return command_line;
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Windows allows unpaired surrogates in names. Each is carried through as
 // the three bytes UTF-8 would give its code point (the form called WTF-8),
@@ -12,5 +13,14 @@
 // ways still names the same file.
 std::string utf8_from_wide(std::wstring_view wide);
 std::wstring wide_from_utf8(std::string_view utf8);
+
+// A command line taken in UTF-16, as Windows passes it to wmain, in UTF-8:
+// the arguments, and an argv of pointers into them for the programs' own
+// entry routines.
+struct Utf8CommandLine {
+    std::vector<std::string> arguments;
+    std::vector<const char *> argv;
+};
+Utf8CommandLine utf8_command_line(int argc, const wchar_t *const *argv);
 
 #endif

@@ -1,7 +1,7 @@
 // libFuzzer target: parse_colour_argument must agree, for any bytes, with a
 // rule worked out a different way: after its leading zeros, an all-digit
 // argument names a colour when what is left is at most "255".
-#include "huespin.h"
+#include "colour_index.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,14 +10,14 @@
 namespace
 {
 
-std::variant<std::uint8_t, ColourRefusal> expected_for(std::string_view text)
+std::variant<std::uint8_t, NumberRefusal> expected_for(std::string_view text)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return ColourRefusal::not_a_number;
+        return NumberRefusal::not_a_number;
     const std::string_view significant =
         text.substr(std::min(text.find_first_not_of('0'), text.size()));
     if (significant.size() > 3 || (significant.size() == 3 && significant > "255"))
-        return ColourRefusal::too_large;
+        return NumberRefusal::too_large;
     unsigned value = 0;
     for (const char digit : significant)
         value = value * 10 + static_cast<unsigned>(digit - '0');

@@ -1,5 +1,5 @@
 // The picture patch: exactly one byte at offset 50 changes, whatever the
-// file holds, and the file sees one open, one write and one close.
+// file holds, and the file sees one open, one write, one sync and one close.
 #include "startup_picture.h"
 #include "test_support.h"
 
@@ -7,6 +7,10 @@
 
 #include <regex>
 #include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace
 {
@@ -121,10 +125,10 @@ std::vector<std::string> calls_on(const std::vector<std::string> &lines, std::si
     return calls;
 }
 
-TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneClose)
+TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneSyncOneClose)
 {
-    if (find_strace().empty())
-        GTEST_SKIP() << "needs strace, which traces Linux system calls and is not installed here";
+    if (strace_unavailable())
+        return;
     TempDir dir;
     const std::string picture = dir.file("logo.sys");
     write_file(picture, bitmap(8, 2, 0));
@@ -142,14 +146,83 @@ TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneClose)
     ASSERT_TRUE(std::regex_match(lines[naming_picture[0]], open, open_call))
         << lines[naming_picture[0]];
     const std::string flags = "|" + open[3].str() + "|";
-    EXPECT_NE(flags.find("|O_RDWR|"), std::string::npos) << flags;
+    for (const char *wanted : {"|O_RDWR|", "|O_NOCTTY|"})
+        EXPECT_NE(flags.find(wanted), std::string::npos) << flags;
     for (const char *unwanted : {"|O_CREAT|", "|O_TRUNC|", "|O_APPEND|"})
         EXPECT_EQ(flags.find(unwanted), std::string::npos) << flags;
 
     const std::string fd = open[4].str();
     const std::vector<std::string> expected{"pwrite64(" + fd + R"(, "\354", 1, 50) = 1)",
-                                            "close(" + fd + ") = 0"};
+                                            "fdatasync(" + fd + ") = 0", "close(" + fd + ") = 0"};
     EXPECT_EQ(calls_on(lines, naming_picture[0], fd), expected) << read_file(trace_file);
 }
+
+#ifdef _WIN32
+// Windows' counterpart of the strace injections in huespin_test.cpp: the
+// patch, linked into this program, meets a failing system call.
+
+BOOL WINAPI write_nothing(HANDLE /*file*/, LPCVOID /*bytes*/, DWORD /*size*/, LPDWORD written,
+                          LPOVERLAPPED /*position*/)
+{
+    *written = 0;
+    return TRUE;
+}
+
+BOOL WINAPI fail_flush(HANDLE /*file*/)
+{
+    SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+}
+
+BOOL WINAPI fail_close(HANDLE file)
+{
+    static const auto close = reinterpret_cast<decltype(&CloseHandle)>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CloseHandle")));
+    close(file);
+    SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+}
+
+struct WindowsFaultCase {
+    std::string name;
+    const char *function;
+    void *replacement;
+    bool byte_written; // whether the write itself went through
+};
+
+void PrintTo(const WindowsFaultCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class WindowsFault : public testing::TestWithParam<WindowsFaultCase>
+{
+};
+
+TEST_P(WindowsFault, IsReportedAsWriteFailed)
+{
+    TempDir dir;
+    const std::string picture = dir.file("logo.sys");
+    const std::string original = bitmap(8, 2, 0);
+    write_file(picture, original);
+    PatchOutcome outcome = PatchOutcome::opened;
+    {
+        const ImportHook hook(GetParam().function, GetParam().replacement);
+        outcome = patch_startup_picture(picture.c_str(), 7);
+    }
+    EXPECT_EQ(outcome, PatchOutcome::write_failed);
+    EXPECT_EQ(read_file(picture), GetParam().byte_written ? patched(original, 7) : original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsFault,
+    testing::Values(WindowsFaultCase{"WriteWritesNothing", "WriteFile",
+                                     reinterpret_cast<void *>(&write_nothing), false},
+                    WindowsFaultCase{"FlushFails", "FlushFileBuffers",
+                                     reinterpret_cast<void *>(&fail_flush), true},
+                    WindowsFaultCase{"CloseFails", "CloseHandle",
+                                     reinterpret_cast<void *>(&fail_close), true}),
+    [](const auto &row) { return row.param.name; });
+#endif
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,9 +12,11 @@
 #ifdef _WIN32
 #include "wide_text.h"
 
+#include <cstring>
+
 #include <windows.h>
 #else
-#include <cstdlib>
+#include <csignal>
 #include <sstream>
 
 #include <fcntl.h>
@@ -30,7 +33,19 @@ constexpr unsigned run_time_limit_seconds = 10;
 
 fs::path native(const std::string &path)
 {
-    return fs::u8path(path);
+    fs::path native_path = fs::u8path(path);
+#ifdef _WIN32
+    // The tests reach their own files by literal name, so that a file named
+    // like a device (aux.sys) is that file, as huespin must treat it too.
+    if (native_path.is_absolute() && path.rfind("\\\\", 0) != 0)
+        native_path = L"\\\\?\\" + native_path.make_preferred().wstring();
+#endif
+    return native_path;
+}
+
+void skip(const std::string &reason)
+{
+    GTEST_SKIP() << reason;
 }
 
 void put_le(std::string &bytes, std::size_t offset, std::uint32_t value, int size)
@@ -66,7 +81,7 @@ TempDir::~TempDir()
 
 std::string TempDir::file(std::string_view name) const
 {
-    return (native(path) / fs::u8path(name)).u8string();
+    return (fs::u8path(path) / fs::u8path(name)).u8string();
 }
 
 std::string read_file(const std::string &path)
@@ -127,19 +142,26 @@ std::string patched(std::string bytes, std::uint8_t colour_index)
     return bytes;
 }
 
-std::string native_lines(std::string_view text)
+std::string line(std::string_view text)
 {
 #ifdef _WIN32
-    std::string lines;
-    for (const char c : text) {
-        if (c == '\n')
-            lines += '\r';
-        lines += c;
-    }
-    return lines;
+    return std::string(text) + "\r\n";
 #else
-    return std::string(text);
+    return std::string(text) + "\n";
 #endif
+}
+
+bool lacking(bool missing, const std::string &what)
+{
+    if (!missing)
+        return false;
+    if (std::getenv("HUESPIN_TESTS_REQUIRE_ALL") != nullptr)
+        ADD_FAILURE() << "needs " << what
+                      << ", which this machine lacks; with HUESPIN_TESTS_REQUIRE_ALL set "
+                         "that is a failure";
+    else
+        skip("needs " + what + ", which this machine lacks");
+    return true;
 }
 
 #ifdef _WIN32
@@ -181,13 +203,6 @@ std::string read_all(HANDLE pipe)
     return bytes;
 }
 
-std::string huespin_binary()
-{
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return (fs::path(self).parent_path() / HUESPIN_BINARY_NAME).u8string();
-}
-
 // Whether a read-only file can still be opened for writing here, as it can
 // under Wine run by root.
 bool read_only_binds(const TempDir &dir)
@@ -207,7 +222,14 @@ bool read_only_binds(const TempDir &dir)
 
 } // namespace
 
-ChildRun run_program(const std::vector<std::string> &argv)
+std::string huespin_binary()
+{
+    std::wstring self(MAX_PATH, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    return (fs::path(self).parent_path() / HUESPIN_BINARY_NAME).u8string();
+}
+
+ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &options)
 {
     std::wstring command_line;
     for (const auto &argument : argv)
@@ -223,6 +245,10 @@ ChildRun run_program(const std::vector<std::string> &argv)
         throw std::runtime_error("cannot make pipes");
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    if (options.output_unread) {
+        CloseHandle(out_read);
+        out_read = nullptr;
+    }
     const HANDLE no_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         &inherited, OPEN_EXISTING, 0, nullptr);
 
@@ -234,8 +260,10 @@ ChildRun run_program(const std::vector<std::string> &argv)
     startup.hStdError = err_write;
     PROCESS_INFORMATION child{};
     const std::wstring application = wide_from_utf8(argv.at(0));
+    const std::wstring working_dir = wide_from_utf8(options.working_dir);
     if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child))
+                        CREATE_NO_WINDOW, nullptr,
+                        working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &child))
         throw std::runtime_error("cannot start " + argv.at(0));
     CloseHandle(out_write);
     CloseHandle(err_write);
@@ -247,12 +275,14 @@ ChildRun run_program(const std::vector<std::string> &argv)
         WaitForSingleObject(child.hProcess, INFINITE);
         run.signal = 1;
     }
-    run.out = read_all(out_read);
+    if (out_read != nullptr)
+        run.out = read_all(out_read);
     run.err = read_all(err_read);
     DWORD exit_code = 0;
     if (run.signal == 0 && GetExitCodeProcess(child.hProcess, &exit_code))
         run.exit_code = static_cast<int>(exit_code);
-    CloseHandle(out_read);
+    if (out_read != nullptr)
+        CloseHandle(out_read);
     CloseHandle(err_read);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
@@ -269,9 +299,66 @@ std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
     return run_huespin(args);
 }
 
-std::string find_strace()
+std::string find_program(const std::string & /*name*/)
 {
     return {};
+}
+
+bool strace_unavailable()
+{
+    skip("Windows has no strace: system calls are traced on Linux only");
+    return true;
+}
+
+namespace
+{
+
+// The import address table slot through which this program calls the
+// KERNEL32 function named function.
+void **kernel32_import_slot(const char *function)
+{
+    auto *const base = reinterpret_cast<BYTE *>(GetModuleHandleW(nullptr));
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto *dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+         dll->Name != 0; ++dll) {
+        if (_stricmp(reinterpret_cast<const char *>(base + dll->Name), "kernel32.dll") != 0)
+            continue;
+        auto *name = reinterpret_cast<IMAGE_THUNK_DATA *>(base + dll->OriginalFirstThunk);
+        auto *slot = reinterpret_cast<IMAGE_THUNK_DATA *>(base + dll->FirstThunk);
+        for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal))
+                continue;
+            const auto *by_name =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + name->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char *>(by_name->Name), function) == 0)
+                return reinterpret_cast<void **>(&slot->u1.Function);
+        }
+    }
+    throw std::runtime_error(std::string("this program does not import ") + function);
+}
+
+void set_slot(void **slot, void *value)
+{
+    DWORD protection = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+    *slot = value;
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+}
+
+} // namespace
+
+ImportHook::ImportHook(const char *function, void *replacement)
+    : slot(kernel32_import_slot(function)), original(*slot)
+{
+    set_slot(slot, replacement);
+}
+
+ImportHook::~ImportHook()
+{
+    set_slot(slot, original);
 }
 
 #else
@@ -280,11 +367,6 @@ namespace
 {
 
 constexpr const char *unprivileged_id = "65534";
-
-std::string huespin_binary()
-{
-    return HUESPIN_BINARY;
-}
 
 std::string read_all(int fd)
 {
@@ -296,7 +378,9 @@ std::string read_all(int fd)
     return bytes;
 }
 
-std::string find_in_path(const std::string &name)
+} // namespace
+
+std::string find_program(const std::string &name)
 {
     const char *path = std::getenv("PATH");
     std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
@@ -311,9 +395,12 @@ std::string find_in_path(const std::string &name)
     return {};
 }
 
-} // namespace
+std::string huespin_binary()
+{
+    return HUESPIN_BINARY;
+}
 
-ChildRun run_program(const std::vector<std::string> &argv)
+ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &options)
 {
     std::vector<std::string> args = argv;
     std::vector<char *> child_argv;
@@ -326,6 +413,10 @@ ChildRun run_program(const std::vector<std::string> &argv)
     std::array<int, 2> err{};
     if (pipe(out.data()) != 0 || pipe(err.data()) != 0)
         throw std::runtime_error("cannot make pipes");
+    if (options.output_unread) {
+        close(out[0]);
+        out[0] = -1;
+    }
     const pid_t pid = fork();
     if (pid == -1)
         throw std::runtime_error("cannot fork");
@@ -334,8 +425,16 @@ ChildRun run_program(const std::vector<std::string> &argv)
         dup2(no_input, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        close(out[0]);
-        close(err[0]);
+        // Only the duplicates stay open, so the output ends when the child's
+        // processes end.
+        for (const int fd : {out[0], out[1], err[0], err[1]})
+            if (fd > STDERR_FILENO)
+                close(fd);
+        if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0)
+            _exit(126);
+        // The child starts as from a shell, whatever this process ignores.
+        (void)std::signal(SIGPIPE, SIG_DFL);
+        (void)std::signal(SIGXFSZ, SIG_DFL);
         // SIGALRM, left at its default, ends the child if it hangs.
         alarm(run_time_limit_seconds);
         execvp(child_argv[0], child_argv.data());
@@ -344,9 +443,11 @@ ChildRun run_program(const std::vector<std::string> &argv)
     close(out[1]);
     close(err[1]);
     ChildRun run;
-    run.out = read_all(out[0]);
+    if (out[0] != -1) {
+        run.out = read_all(out[0]);
+        close(out[0]);
+    }
     run.err = read_all(err[0]);
-    close(out[0]);
     close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -362,7 +463,7 @@ std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
 {
     if (geteuid() != 0)
         return run_huespin(args);
-    const std::string setpriv = find_in_path("setpriv");
+    const std::string setpriv = find_program("setpriv");
     if (setpriv.empty())
         return std::nullopt;
     const std::string binary = dir.file("huespin");
@@ -379,18 +480,18 @@ std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
     return run_program(argv);
 }
 
-std::string find_strace()
+bool strace_unavailable()
 {
-    return find_in_path("strace");
+    return lacking(find_program("strace").empty(), "strace");
 }
 
 #endif
 
-ChildRun run_huespin(const std::vector<std::string> &args)
+ChildRun run_huespin(const std::vector<std::string> &args, const RunOptions &options)
 {
     std::vector<std::string> argv{huespin_binary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
+    return run_program(argv, options);
 }
 
 ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options,
@@ -399,8 +500,8 @@ ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options
 {
     // LeakSanitizer cannot run under a tracer; sanitizer builds would fail
     // at exit for that alone.
-    std::vector<std::string> argv{find_strace(), "-qq", "-o",
-                                  trace_file,    "-E",  "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> argv{find_program("strace"),       "-qq", "-o", trace_file, "-E",
+                                  "ASAN_OPTIONS=detect_leaks=0"};
     argv.insert(argv.end(), strace_options.begin(), strace_options.end());
     argv.emplace_back(huespin_binary());
     argv.insert(argv.end(), args.begin(), args.end());

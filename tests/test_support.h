@@ -4,6 +4,8 @@
 #ifndef HUESPIN_TEST_SUPPORT_H
 #define HUESPIN_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,9 +42,16 @@ std::string bitmap(std::uint32_t width, std::uint32_t height, std::uint32_t clr_
 // grown to 51 bytes if it was shorter.
 std::string patched(std::string bytes, std::uint8_t colour_index);
 
-// text with its lines ended as huespin ends them on this system: CR LF on
+// text as huespin's programs print it as one line: followed by CR LF on
 // Windows, LF elsewhere.
-std::string native_lines(std::string_view text);
+std::string line(std::string_view text);
+
+// Whether the running test must stop because this machine lacks what it
+// needs (missing), which what names. That is recorded as a skip, or, where
+// the environment variable HUESPIN_TESTS_REQUIRE_ALL is set, as CI sets it,
+// as a failure: there a test that cannot run must not pass quietly.
+//     if (lacking(find_program("strace").empty(), "strace")) return;
+bool lacking(bool missing, const std::string &what);
 
 struct ChildRun {
     std::string out;
@@ -51,13 +60,19 @@ struct ChildRun {
     int signal = 0;     // what ended it otherwise: a signal, or 1 for a kill on Windows
 };
 
+struct RunOptions {
+    std::string working_dir;    // empty: the test's own
+    bool output_unread = false; // standard output a pipe whose reader is gone
+};
+
 // Runs argv (argv[0] looked up in PATH on POSIX systems) with no standard
 // input, capturing its output. A child still running after ten seconds is
 // killed, so a hang shows up as a failed run rather than a stuck test.
-ChildRun run_program(const std::vector<std::string> &argv);
+ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &options = {});
 
-// Runs the built huespin with args after the program name.
-ChildRun run_huespin(const std::vector<std::string> &args);
+// The built huespin, and a run of it with args after the program name.
+std::string huespin_binary();
+ChildRun run_huespin(const std::vector<std::string> &args, const RunOptions &options = {});
 
 // Runs huespin so that file permissions bind even when the tests run as
 // root: as the unprivileged user 65534 through setpriv, with a copy of the
@@ -66,13 +81,36 @@ ChildRun run_huespin(const std::vector<std::string> &args);
 std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
                                                  const std::vector<std::string> &args);
 
-// strace's path, or empty when it is not installed (always, on Windows).
-std::string find_strace();
+// The path of a program found in PATH; always empty on Windows, where the
+// tests look for none.
+std::string find_program(const std::string &name);
+
+// Whether the running test, which traces huespin with strace, must stop:
+// on Windows, which has no strace, it is skipped; elsewhere a missing
+// strace counts as lacking() says.
+bool strace_unavailable();
 
 // Runs huespin under strace with the given strace options, the trace going
 // to trace_file.
 ChildRun run_huespin_under_strace(const std::vector<std::string> &strace_options,
                                   const std::vector<std::string> &args,
                                   const std::string &trace_file);
+
+#ifdef _WIN32
+// While it lives, this program's calls of the KERNEL32 function named
+// function go to replacement instead: fault injection for code linked
+// into the tests, as strace gives it on Linux.
+struct ImportHook {
+    ImportHook(const char *function, void *replacement);
+    ~ImportHook();
+    ImportHook(const ImportHook &) = delete;
+    ImportHook &operator=(const ImportHook &) = delete;
+    ImportHook(ImportHook &&) = delete;
+    ImportHook &operator=(ImportHook &&) = delete;
+
+    void **slot = nullptr;
+    void *original = nullptr;
+};
+#endif
 
 #endif

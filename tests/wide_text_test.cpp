@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"LoneLowSurrogate", L"\xdc00", "\xed\xb0\x80"},
                     RoundTrip{"HighSurrogateAtEnd", L"a\xdbff", "a\xed\xaf\xbf"},
                     RoundTrip{"SwappedPair", L"\xde00\xd83d", "\xed\xb8\x80\xed\xa0\xbd"},
+                    RoundTrip{"TwoLowSurrogates", L"\xdc00\xdfff", "\xed\xb0\x80\xed\xbf\xbf"},
                     RoundTrip{"LargestUnit", L"\xffff", "\xef\xbf\xbf"}),
     [](const auto &row) { return row.param.name; });
 
