@@ -124,7 +124,8 @@ Utf8CommandLine utf8_command_line(int argc, const wchar_t *const *argv)
         command_line.arguments.push_back(utf8_from_wide(argv[i]));
     // Pointers are taken once every argument is in place, as the vector
     // may move its strings while it grows.
-    for (const auto &argument : command_line.arguments)
-        command_line.argv.push_back(argument.c_str());
+    for (auto &argument : command_line.arguments)
+        command_line.argv.push_back(argument.data());
+    command_line.argv.push_back(nullptr);
     return command_line;
 }

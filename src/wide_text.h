@@ -15,11 +15,11 @@ std::string utf8_from_wide(std::wstring_view wide);
 std::wstring wide_from_utf8(std::string_view utf8);
 
 // A command line taken in UTF-16, as Windows passes it to wmain, in UTF-8:
-// the arguments, and an argv of pointers into them for the programs' own
-// entry routines.
+// the arguments, and an argv of pointers into them, ended by a null
+// pointer as a C argv is, for the programs' own entry routines.
 struct Utf8CommandLine {
     std::vector<std::string> arguments;
-    std::vector<const char *> argv;
+    std::vector<char *> argv;
 };
 Utf8CommandLine utf8_command_line(int argc, const wchar_t *const *argv);
 

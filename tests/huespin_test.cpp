@@ -37,56 +37,6 @@ void expect_printed(const ChildRun &run, const std::string &out)
     EXPECT_EQ(run.exit_code, 0);
 }
 
-// parse_colour_argument -----------------------------------------------------
-
-struct ColourCase {
-    std::string text;
-    std::variant<std::uint8_t, NumberRefusal> expected;
-};
-
-// Short, readable names for the rows in test listings.
-void PrintTo(const ColourCase &row, std::ostream *out)
-{
-    *out << testing::PrintToString(row.text);
-}
-
-class ParseColourArgument : public testing::TestWithParam<ColourCase>
-{
-};
-
-TEST_P(ParseColourArgument, GivesIndexOrRefusal)
-{
-    EXPECT_EQ(parse_colour_argument(GetParam().text), GetParam().expected);
-}
-
-constexpr auto not_a_number = NumberRefusal::not_a_number;
-constexpr auto too_large = NumberRefusal::too_large;
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseColourArgument,
-    testing::Values(ColourCase{"0", std::uint8_t{0}}, ColourCase{"255", std::uint8_t{255}},
-                    ColourCase{"236", std::uint8_t{236}}, ColourCase{"7", std::uint8_t{7}},
-                    ColourCase{"0000000000236", std::uint8_t{236}},
-                    ColourCase{"000", std::uint8_t{0}}, ColourCase{"256", too_large},
-                    ColourCase{"1000", too_large}, ColourCase{"0000000000256", too_large},
-                    // 2^32 + 236 and 2^64 + 236: wrap-around must not sneak 236 through.
-                    ColourCase{"4294967532", too_large},
-                    ColourCase{"18446744073709551852", too_large},
-                    ColourCase{"99999999999999999999", too_large}, ColourCase{"", not_a_number},
-                    ColourCase{"12a", not_a_number}, ColourCase{"999a", not_a_number},
-                    ColourCase{"-1", not_a_number}, ColourCase{"+5", not_a_number},
-                    ColourCase{"1.5", not_a_number}, ColourCase{" 7", not_a_number},
-                    ColourCase{"7 ", not_a_number}, ColourCase{"0x10", not_a_number},
-                    // The neighbours of the ASCII digits.
-                    ColourCase{"/", not_a_number}, ColourCase{":", not_a_number},
-                    ColourCase{"1/", not_a_number}, ColourCase{"9:", not_a_number},
-                    ColourCase{"\xef\xbc\x91\xef\xbc\x92", not_a_number}, // full-width 12
-                    ColourCase{"\xd9\xa1", not_a_number},                 // Arabic-Indic 1
-                    ColourCase{"\xc2\xb2", not_a_number},                 // superscript 2
-                    ColourCase{std::string("1\0002", 3), not_a_number}));
-
-// The binary --------------------------------------------------------------
-
 TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)
 {
     TempDir dir;

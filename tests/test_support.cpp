@@ -13,6 +13,7 @@
 #include "wide_text.h"
 
 #include <cstring>
+#include <thread>
 
 #include <windows.h>
 #else
@@ -29,7 +30,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr unsigned run_time_limit_seconds = 10;
+// Long enough for any run of ours, even a sanitized build rendering 256
+// whole frames; short enough that a hang fails the test.
+constexpr unsigned run_time_limit_seconds = HUESPIN_CHILD_TIME_LIMIT;
 
 fs::path native(const std::string &path)
 {
@@ -134,6 +137,39 @@ std::string bitmap(std::uint32_t width, std::uint32_t height, std::uint32_t clr_
     return bytes;
 }
 
+Palette test_palette()
+{
+    Palette palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                      static_cast<std::uint8_t>(i * 7 % 256)};
+    return palette;
+}
+
+std::uint8_t block_entry(int block_x, int block_y, std::uint8_t highest)
+{
+    return static_cast<std::uint8_t>((block_x * 7 + block_y * 13) % (highest + 1));
+}
+
+std::string startup_picture(std::uint32_t colours_important, std::uint8_t highest)
+{
+    std::vector<std::uint8_t> pixels(startup_pixel_count);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = block_entry(static_cast<int>(i % startup_width) / block_size,
+                                static_cast<int>(i / startup_width) / block_size, highest);
+    return startup_bitmap_bytes(test_palette(), pixels, colours_important);
+}
+
+std::vector<Point> block_centres()
+{
+    // A block spans 20 screen columns and 12 rows.
+    std::vector<Point> centres;
+    for (int y = 0; y < startup_height / block_size; ++y)
+        for (int x = 0; x < startup_width / block_size; ++x)
+            centres.push_back({20 * x + 10, 12 * y + 6});
+    return centres;
+}
+
 std::string patched(std::string bytes, std::uint8_t colour_index)
 {
     if (bytes.size() < 51)
@@ -222,11 +258,11 @@ bool read_only_binds(const TempDir &dir)
 
 } // namespace
 
-std::string huespin_binary()
+std::string built_file(const std::string &name)
 {
     std::wstring self(MAX_PATH, L'\0');
     self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return (fs::path(self).parent_path() / HUESPIN_BINARY_NAME).u8string();
+    return (fs::path(self).parent_path() / fs::u8path(name)).u8string();
 }
 
 ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &options)
@@ -270,14 +306,19 @@ ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &opt
     CloseHandle(no_input);
 
     ChildRun run;
+    // Read as the child writes, so that it never waits on a full pipe.
+    std::thread out_reader([&run, out_read] {
+        if (out_read != nullptr)
+            run.out = read_all(out_read);
+    });
+    std::thread err_reader([&run, err_read] { run.err = read_all(err_read); });
     if (WaitForSingleObject(child.hProcess, run_time_limit_seconds * 1000) == WAIT_TIMEOUT) {
         TerminateProcess(child.hProcess, 1);
         WaitForSingleObject(child.hProcess, INFINITE);
         run.signal = 1;
     }
-    if (out_read != nullptr)
-        run.out = read_all(out_read);
-    run.err = read_all(err_read);
+    out_reader.join();
+    err_reader.join();
     DWORD exit_code = 0;
     if (run.signal == 0 && GetExitCodeProcess(child.hProcess, &exit_code))
         run.exit_code = static_cast<int>(exit_code);
@@ -395,9 +436,9 @@ std::string find_program(const std::string &name)
     return {};
 }
 
-std::string huespin_binary()
+std::string built_file(const std::string &name)
 {
-    return HUESPIN_BINARY;
+    return std::string(HUESPIN_BUILD_DIR) + "/" + name;
 }
 
 ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &options)
@@ -487,9 +528,26 @@ bool strace_unavailable()
 
 #endif
 
+std::string huespin_binary()
+{
+    return built_file(HUESPIN_BINARY_NAME);
+}
+
+std::string preview_binary()
+{
+    return built_file(HUESPIN_PREVIEW_BINARY_NAME);
+}
+
 ChildRun run_huespin(const std::vector<std::string> &args, const RunOptions &options)
 {
     std::vector<std::string> argv{huespin_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, options);
+}
+
+ChildRun run_preview(const std::vector<std::string> &args, const RunOptions &options)
+{
+    std::vector<std::string> argv{preview_binary()};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv, options);
 }

@@ -1,8 +1,11 @@
 // Helpers for huespin's tests: scratch folders, file bytes, test pictures,
-// and running the built huespin as a child process, on POSIX systems and on
-// Windows (where the tests run under Wine).
+// and running the built programs as child processes, on POSIX systems and
+// on Windows (where the tests run under Wine).
 #ifndef HUESPIN_TEST_SUPPORT_H
 #define HUESPIN_TEST_SUPPORT_H
+
+#include "gif_reader.h"
+#include "startup_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,18 @@ void make_read_only(const std::string &path);
 // shaped like a startup picture; palette and pixels hold varied bytes.
 std::string bitmap(std::uint32_t width, std::uint32_t height, std::uint32_t clr_important);
 
+// A startup picture Windows 95 will show, made of blocks of 10 x 10 pixels
+// each of one palette entry, with entries 0 to highest used. Its 256
+// palette colours are all different, so every rotation changes every
+// animated pixel. The entry of each block, and a point on the 640 x 480
+// screen well inside each block, are given by block_entry and
+// block_centres.
+constexpr int block_size = 10;
+Palette test_palette();
+std::uint8_t block_entry(int block_x, int block_y, std::uint8_t highest);
+std::string startup_picture(std::uint32_t colours_important, std::uint8_t highest = 255);
+std::vector<Point> block_centres();
+
 // bytes as huespin should leave them: colour_index at offset 50, the file
 // grown to 51 bytes if it was shorter.
 std::string patched(std::string bytes, std::uint8_t colour_index);
@@ -66,13 +81,19 @@ struct RunOptions {
 };
 
 // Runs argv (argv[0] looked up in PATH on POSIX systems) with no standard
-// input, capturing its output. A child still running after ten seconds is
-// killed, so a hang shows up as a failed run rather than a stuck test.
+// input, capturing its output. A child still running after a time limit
+// (10 seconds, 120 in a sanitized build) is killed, so a hang shows up as
+// a failed run rather than a stuck test.
 ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &options = {});
 
-// The built huespin, and a run of it with args after the program name.
+// A file the build made, found in the folder of its programs.
+std::string built_file(const std::string &name);
+
+// The built programs, and runs of them with args after the program name.
 std::string huespin_binary();
+std::string preview_binary();
 ChildRun run_huespin(const std::vector<std::string> &args, const RunOptions &options = {});
+ChildRun run_preview(const std::vector<std::string> &args, const RunOptions &options = {});
 
 // Runs huespin so that file permissions bind even when the tests run as
 // root: as the unprivileged user 65534 through setpriv, with a copy of the

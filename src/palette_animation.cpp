@@ -1,0 +1,194 @@
+// Palette rotation, the screen's shape, and frames that hold only changes.
+#include "palette_animation.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Where the screen pixel at (x, y) is kept, row by row.
+std::size_t on_screen(int x, int y)
+{
+    return static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(x);
+}
+
+Rectangle united(const Rectangle &a, const Rectangle &b)
+{
+    if (a.width == 0)
+        return b;
+    if (b.width == 0)
+        return a;
+    const int left = std::min(a.left, b.left);
+    const int top = std::min(a.top, b.top);
+    const int right = std::max(a.left + a.width, b.left + b.width);
+    const int bottom = std::max(a.top + a.height, b.top + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Which entries of the base palette any screen pixel shows, and where.
+void map_entries(Animation &animation)
+{
+    for (int y = 0; y < screen_height; ++y) {
+        for (int x = 0; x < screen_width; ++x) {
+            const std::uint8_t entry = animation.screen[on_screen(x, y)];
+            animation.entry_used[entry] = true;
+            animation.entry_area[entry] = united(animation.entry_area[entry], {x, y, 1, 1});
+        }
+    }
+}
+
+// Each colour shown gets one index. Rotation moves the colours of entries
+// from start on among those entries, so once any pixel uses one, all of
+// their colours are shown; they come first, so that the frames after the
+// first, which show only them, need the fewest bits per pixel.
+void collect_colours(Animation &animation)
+{
+    auto *const first = animation.entry_used.begin() + animation.start;
+    const bool any_animated =
+        std::any_of(first, animation.entry_used.end(), [](bool used) { return used; });
+    animation.colour_of_entry.fill(-1);
+    const auto add = [&animation](std::size_t entry) {
+        const auto found =
+            std::find(animation.colours.begin(), animation.colours.end(), animation.base[entry]);
+        animation.colour_of_entry[entry] = static_cast<int>(found - animation.colours.begin());
+        if (found == animation.colours.end())
+            animation.colours.push_back(animation.base[entry]);
+    };
+    for (std::size_t entry = animation.start; entry < palette_entries && any_animated; ++entry)
+        add(entry);
+    for (std::size_t entry = 0; entry < animation.start; ++entry)
+        if (animation.entry_used[entry])
+            add(entry);
+}
+
+// The entry of the base palette whose colour entry shows in frame.
+std::size_t source_entry(std::uint8_t start, std::size_t entry, unsigned frame)
+{
+    if (entry < start)
+        return entry;
+    const std::size_t length = cycle_frames(start);
+    return start + (entry - start + frame) % length;
+}
+
+// An index into the colour table that no changed pixel of the frame needs,
+// to stand for "unchanged"; -1 if the table has none to spare.
+int spare_index(const Animation &animation, const std::array<bool, palette_entries> &changed,
+                unsigned frame)
+{
+    std::vector<bool> needed(colour_table_size(animation.colours.size()));
+    for (std::size_t entry = 0; entry < palette_entries; ++entry)
+        if (changed[entry])
+            needed[static_cast<std::size_t>(
+                animation.colour_of_entry[source_entry(animation.start, entry, frame)])] = true;
+    const auto free = std::find(needed.begin(), needed.end(), false);
+    return free == needed.end() ? -1 : static_cast<int>(free - needed.begin());
+}
+
+Frame whole_screen(const Animation &animation)
+{
+    Frame frame;
+    frame.area = {0, 0, screen_width, screen_height};
+    frame.indices.reserve(animation.screen.size());
+    for (const std::uint8_t entry : animation.screen)
+        frame.indices.push_back(static_cast<std::uint8_t>(animation.colour_of_entry[entry]));
+    return frame;
+}
+
+} // namespace
+
+unsigned cycle_frames(std::uint8_t start)
+{
+    return 256U - start;
+}
+
+Palette palette_at(const Palette &base, std::uint8_t start, unsigned frame)
+{
+    Palette palette{};
+    for (std::size_t entry = 0; entry < palette_entries; ++entry)
+        palette[entry] = base[source_entry(start, entry, frame)];
+    return palette;
+}
+
+std::size_t animated_pixel_count(const std::vector<std::uint8_t> &pixels, std::uint8_t start)
+{
+    return static_cast<std::size_t>(std::count_if(
+        pixels.begin(), pixels.end(), [start](std::uint8_t entry) { return entry >= start; }));
+}
+
+std::vector<std::uint8_t> screen_pixels(const std::vector<std::uint8_t> &pixels)
+{
+    std::vector<std::uint8_t> screen;
+    screen.reserve(std::size_t{screen_width} * screen_height);
+    for (int y = 0; y < screen_height; ++y) {
+        // The picture row whose span holds the middle of this screen row.
+        const auto row =
+            static_cast<std::size_t>((2 * y + 1) * startup_height / (2 * screen_height));
+        for (std::size_t x = 0; x < screen_width; ++x)
+            screen.push_back(pixels[row * startup_width + x / 2]);
+    }
+    return screen;
+}
+
+Animation prepare_animation(const Palette &base, const std::vector<std::uint8_t> &pixels,
+                            std::uint8_t start)
+{
+    Animation animation;
+    animation.base = base;
+    animation.start = start;
+    animation.screen = screen_pixels(pixels);
+    map_entries(animation);
+    collect_colours(animation);
+    return animation;
+}
+
+std::size_t pixel_count(const Rectangle &area)
+{
+    return static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
+}
+
+std::size_t colour_table_size(std::size_t colours)
+{
+    std::size_t size = 2;
+    while (size < colours)
+        size *= 2;
+    return size;
+}
+
+Frame animation_frame(const Animation &animation, unsigned frame)
+{
+    if (frame == 0)
+        return whole_screen(animation);
+    std::array<bool, palette_entries> changed{};
+    Rectangle area;
+    for (std::size_t entry = animation.start; entry < palette_entries; ++entry) {
+        const std::size_t now = source_entry(animation.start, entry, frame);
+        const std::size_t before = source_entry(animation.start, entry, frame - 1);
+        changed[entry] =
+            animation.entry_used[entry] && animation.base[now] != animation.base[before];
+        if (changed[entry])
+            area = united(area, animation.entry_area[entry]);
+    }
+    Frame result;
+    result.transparent_index = spare_index(animation, changed, frame);
+    if (area.width == 0) {
+        // Nothing changed: one transparent pixel keeps the frame's place.
+        result.area = {0, 0, 1, 1};
+        result.indices.push_back(static_cast<std::uint8_t>(result.transparent_index));
+        return result;
+    }
+    // What each palette entry's pixels become in this frame.
+    std::array<std::uint8_t, palette_entries> index_of_entry{};
+    for (std::size_t entry = 0; entry < palette_entries; ++entry) {
+        if (!animation.entry_used[entry])
+            continue;
+        const bool keep = !changed[entry] && result.transparent_index >= 0;
+        const int colour = animation.colour_of_entry[source_entry(animation.start, entry, frame)];
+        index_of_entry[entry] = static_cast<std::uint8_t>(keep ? result.transparent_index : colour);
+    }
+    result.area = area;
+    result.indices.reserve(pixel_count(area));
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            result.indices.push_back(index_of_entry[animation.screen[on_screen(x, y)]]);
+    return result;
+}
