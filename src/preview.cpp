@@ -9,6 +9,8 @@
 #include "preview_files.h"
 #include "startup_bitmap.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -234,7 +236,7 @@ void report_warnings(std::FILE *report, const StartupBitmap &bitmap, std::uint8_
 std::string write_gif(const std::string &output, const std::string &gif)
 {
     if (output == "-")
-        return write_bytes(stdout, gif) ? "" : "cannot write to standard output";
+        return write_bytes(stdout, gif) ? "" : std::strerror(errno);
     return replace_file(output, gif);
 }
 
@@ -258,11 +260,12 @@ int preview(const Options &options, const std::string &output, const StartupBitm
         return preview_failed;
     }
     const std::string error = write_gif(output, gif.bytes);
+    const std::string written_to = output == "-" ? "standard output" : output;
     if (!error.empty()) {
-        complain("cannot write " + output + ": ", error);
+        complain("cannot write " + written_to + ": ", error);
         return preview_failed;
     }
-    (void)print_line(report, "gif: " + output,
+    (void)print_line(report, "gif: " + written_to,
                      ", " + std::to_string(cycle_frames(*start)) + " frames of 640 x 480, " +
                          std::to_string(gif.bytes.size()) + " bytes");
     report_warnings(report, bitmap, *start);

@@ -358,6 +358,12 @@ TEST(Output, ThatCannotBeWrittenIsReported)
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err.rfind("huespin-preview: cannot write " + nowhere + ": ", 0), 0U) << run.err;
     EXPECT_FALSE(path_exists(nowhere));
+    RunOptions unread;
+    unread.output_unread = true;
+    const ChildRun gone = run_preview({"-o", "-", picture}, unread);
+    EXPECT_EQ(gone.exit_code, 2);
+    EXPECT_NE(gone.err.find("huespin-preview: cannot write standard output: "), std::string::npos)
+        << gone.err;
 #ifndef _WIN32
     if (!lacking(!path_exists("/dev/full"), "/dev/full")) {
         const ChildRun full = run_preview({"-o", "/dev/full", picture});
@@ -381,7 +387,7 @@ TEST(Output, ReplacesAnOldGifWhole)
     EXPECT_EQ(to_stdout.exit_code, 0);
     EXPECT_TRUE(to_stdout.out == read_file(gif)) << "the GIF on standard output differs";
     // The report then goes to standard error, out of the GIF's way.
-    EXPECT_NE(to_stdout.err.find(line("gif: -, 20 frames of 640 x 480, " +
+    EXPECT_NE(to_stdout.err.find(line("gif: standard output, 20 frames of 640 x 480, " +
                                       std::to_string(to_stdout.out.size()) + " bytes")),
               std::string::npos)
         << to_stdout.err;
