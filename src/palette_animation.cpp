@@ -70,10 +70,32 @@ std::size_t source_entry(std::uint8_t start, std::size_t entry, unsigned frame)
     return start + (entry - start + frame) % length;
 }
 
+using EntrySet = std::array<bool, palette_entries>;
+
+// The entries that show another colour in frame than in the one before.
+EntrySet changed_entries(const Animation &animation, unsigned frame)
+{
+    const Palette now = palette_at(animation.base, animation.start, frame);
+    const Palette before = palette_at(animation.base, animation.start, frame - 1);
+    EntrySet changed{};
+    for (std::size_t entry = 0; entry < palette_entries; ++entry)
+        changed[entry] = animation.entry_used[entry] && now[entry] != before[entry];
+    return changed;
+}
+
+// The smallest rectangle holding every pixel of the entries; empty if none.
+Rectangle area_of(const Animation &animation, const EntrySet &entries)
+{
+    Rectangle area;
+    for (std::size_t entry = 0; entry < palette_entries; ++entry)
+        if (entries[entry])
+            area = united(area, animation.entry_area[entry]);
+    return area;
+}
+
 // An index into the colour table that no changed pixel of the frame needs,
 // to stand for "unchanged"; -1 if the table has none to spare.
-int spare_index(const Animation &animation, const std::array<bool, palette_entries> &changed,
-                unsigned frame)
+int spare_index(const Animation &animation, const EntrySet &changed, unsigned frame)
 {
     std::vector<bool> needed(colour_table_size(animation.colours.size()));
     for (std::size_t entry = 0; entry < palette_entries; ++entry)
@@ -82,6 +104,23 @@ int spare_index(const Animation &animation, const std::array<bool, palette_entri
                 animation.colour_of_entry[source_entry(animation.start, entry, frame)])] = true;
     const auto free = std::find(needed.begin(), needed.end(), false);
     return free == needed.end() ? -1 : static_cast<int>(free - needed.begin());
+}
+
+// What the pixels of each entry become in frame: the colour it shows, or
+// transparent where it shows what it showed before.
+std::array<std::uint8_t, palette_entries> indices_of_entries(const Animation &animation,
+                                                             const EntrySet &changed,
+                                                             unsigned frame, int transparent)
+{
+    std::array<std::uint8_t, palette_entries> indices{};
+    for (std::size_t entry = 0; entry < palette_entries; ++entry) {
+        if (!animation.entry_used[entry])
+            continue;
+        const bool keep = !changed[entry] && transparent >= 0;
+        const int colour = animation.colour_of_entry[source_entry(animation.start, entry, frame)];
+        indices[entry] = static_cast<std::uint8_t>(keep ? transparent : colour);
+    }
+    return indices;
 }
 
 Frame whole_screen(const Animation &animation)
@@ -158,37 +197,21 @@ Frame animation_frame(const Animation &animation, unsigned frame)
 {
     if (frame == 0)
         return whole_screen(animation);
-    std::array<bool, palette_entries> changed{};
-    Rectangle area;
-    for (std::size_t entry = animation.start; entry < palette_entries; ++entry) {
-        const std::size_t now = source_entry(animation.start, entry, frame);
-        const std::size_t before = source_entry(animation.start, entry, frame - 1);
-        changed[entry] =
-            animation.entry_used[entry] && animation.base[now] != animation.base[before];
-        if (changed[entry])
-            area = united(area, animation.entry_area[entry]);
-    }
+    const EntrySet changed = changed_entries(animation, frame);
     Frame result;
     result.transparent_index = spare_index(animation, changed, frame);
-    if (area.width == 0) {
+    result.area = area_of(animation, changed);
+    if (result.area.width == 0) {
         // Nothing changed: one transparent pixel keeps the frame's place.
         result.area = {0, 0, 1, 1};
         result.indices.push_back(static_cast<std::uint8_t>(result.transparent_index));
         return result;
     }
-    // What each palette entry's pixels become in this frame.
-    std::array<std::uint8_t, palette_entries> index_of_entry{};
-    for (std::size_t entry = 0; entry < palette_entries; ++entry) {
-        if (!animation.entry_used[entry])
-            continue;
-        const bool keep = !changed[entry] && result.transparent_index >= 0;
-        const int colour = animation.colour_of_entry[source_entry(animation.start, entry, frame)];
-        index_of_entry[entry] = static_cast<std::uint8_t>(keep ? result.transparent_index : colour);
-    }
-    result.area = area;
-    result.indices.reserve(pixel_count(area));
-    for (int y = area.top; y < area.top + area.height; ++y)
-        for (int x = area.left; x < area.left + area.width; ++x)
+    const auto index_of_entry =
+        indices_of_entries(animation, changed, frame, result.transparent_index);
+    result.indices.reserve(pixel_count(result.area));
+    for (int y = result.area.top; y < result.area.top + result.area.height; ++y)
+        for (int x = result.area.left; x < result.area.left + result.area.width; ++x)
             result.indices.push_back(index_of_entry[animation.screen[on_screen(x, y)]]);
     return result;
 }

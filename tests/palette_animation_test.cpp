@@ -9,6 +9,20 @@
 namespace
 {
 
+TEST(PaletteAt, FollowsTheRuleFrameByFrame)
+{
+    for (const int start : {0, 1, 236, 254, 255}) {
+        SCOPED_TRACE(start);
+        const auto s = static_cast<std::uint8_t>(start);
+        const std::vector<Palette> expected = palettes_by_rule(test_palette(), s);
+        ASSERT_EQ(expected.size(), cycle_frames(s));
+        for (unsigned frame = 0; frame < expected.size(); ++frame)
+            ASSERT_TRUE(palette_at(test_palette(), s, frame) == expected[frame]) << frame;
+        // One more frame and the cycle begins again.
+        EXPECT_TRUE(palette_at(test_palette(), s, cycle_frames(s)) == test_palette());
+    }
+}
+
 // Each screen pixel shows the picture pixel below it, each picture pixel
 // twice across, and the 400 rows spread over 480 in order, none skipped.
 TEST(ScreenPixels, AreThePictureTwiceAsWideAndSpreadOver480Rows)

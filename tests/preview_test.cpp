@@ -14,23 +14,6 @@ namespace
 const std::string usage_line =
     line("usage: huespin-preview [-h] [-o gif] [-d delay] picture [colour]");
 
-// The palette shown in each frame, worked out by the rule as Windows 95
-// applies it from one frame to the next: every entry from start to 254
-// takes the colour the entry after it had, and entry 255 takes the colour
-// entry start had.
-std::vector<Palette> palettes_by_rule(const Palette &base, std::uint8_t start)
-{
-    std::vector<Palette> palettes{base};
-    for (unsigned frame = 1; frame < 256U - start; ++frame) {
-        Palette next = palettes.back();
-        for (unsigned entry = start; entry < 255; ++entry)
-            next[entry] = palettes.back()[entry + 1];
-        next[255] = palettes.back()[start];
-        palettes.push_back(next);
-    }
-    return palettes;
-}
-
 struct AnimationCase {
     std::string name;
     std::uint32_t colours_important; // in the picture

@@ -160,6 +160,19 @@ std::string startup_picture(std::uint32_t colours_important, std::uint8_t highes
     return startup_bitmap_bytes(test_palette(), pixels, colours_important);
 }
 
+std::vector<Palette> palettes_by_rule(const Palette &base, std::uint8_t start)
+{
+    std::vector<Palette> palettes{base};
+    for (unsigned frame = 1; frame < 256U - start; ++frame) {
+        Palette next = palettes.back();
+        for (unsigned entry = start; entry < 255; ++entry)
+            next[entry] = palettes.back()[entry + 1];
+        next[255] = palettes.back()[start];
+        palettes.push_back(next);
+    }
+    return palettes;
+}
+
 std::vector<Point> block_centres()
 {
     // A block spans 20 screen columns and 12 rows.

@@ -53,6 +53,10 @@ std::uint8_t block_entry(int block_x, int block_y, std::uint8_t highest);
 std::string startup_picture(std::uint32_t colours_important, std::uint8_t highest = 255);
 std::vector<Point> block_centres();
 
+// The palette shown in each frame of one cycle from start, worked out by
+// the rule as Windows 95 applies it from one frame to the next.
+std::vector<Palette> palettes_by_rule(const Palette &base, std::uint8_t start);
+
 // bytes as huespin should leave them: colour_index at offset 50, the file
 // grown to 51 bytes if it was shorter.
 std::string patched(std::string bytes, std::uint8_t colour_index);
