@@ -57,20 +57,23 @@ std::optional<int> parse_options(int argc, char **argv, Options &options)
     opterr = 0;
     for (int option = 0; (option = getopt(argc, argv, "+:ho:d:")) != -1;) {
         const std::string letter(1, static_cast<char>(optopt));
-        if (option == 'h') {
+        switch (option) {
+        case 'h':
             (void)print_line(stdout, usage);
             return preview_written;
-        }
-        if (option == 'o') {
+        case 'o':
             options.output = optarg;
-        } else if (option == 'd') {
+            break;
+        case 'd': {
             const auto delay = parse_decimal(optarg, largest_delay);
             if (std::holds_alternative<NumberRefusal>(delay))
                 return usage_error("-d takes hundredths of a second, 0 to 65535, not ", optarg);
             options.delay = *std::get_if<unsigned>(&delay);
-        } else if (option == ':') {
+            break;
+        }
+        case ':':
             return usage_error("option -" + letter + " needs an argument");
-        } else {
+        default:
             return usage_error("unknown option -" + letter);
         }
     }

@@ -131,6 +131,14 @@ std::string write_and_close(int fd, std::string_view bytes)
     return error;
 }
 
+// The file path names, through any symbolic link: what is replaced.
+fs::path file_named(const std::string &path)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::u8path(path), error);
+    return error ? fs::u8path(path) : resolved;
+}
+
 // A new, empty file beside path, for the bytes that will replace it.
 int create_beside(const fs::path &path, std::string &created)
 {
@@ -175,20 +183,19 @@ FileRead read_file_up_to(const std::string &path, std::size_t limit)
 
 std::string replace_file(const std::string &path, std::string_view bytes)
 {
+    const fs::path target = file_named(path);
     std::error_code ignored;
-    // Through any symbolic link to the file it names, which is what is replaced.
-    const fs::path target = fs::weakly_canonical(fs::u8path(path), ignored);
     const fs::file_status status = fs::status(target, ignored);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         const int fd = open_to_overwrite(path);
         return fd == -1 ? system_error_text() : write_and_close(fd, bytes);
     }
     std::string temporary;
-    const int fd = create_beside(target.empty() ? fs::u8path(path) : target, temporary);
+    const int fd = create_beside(target, temporary);
     if (fd == -1)
         return system_error_text();
     std::string error = write_and_close(fd, bytes);
-    if (error.empty() && !rename_over(temporary, target.empty() ? path : target.u8string()))
+    if (error.empty() && !rename_over(temporary, target.u8string()))
         error = system_error_text();
     if (!error.empty())
         (void)fs::remove(fs::u8path(temporary), ignored);
