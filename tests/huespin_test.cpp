@@ -1,6 +1,6 @@
-// huespin's command line and messages: the colour argument's rules, and the
-// built binary's output and effect on the picture for every kind of run.
-#include "colour_index.h"
+// huespin as a user meets it: the built binary's output, exit status and
+// effect on the picture for every kind of run, and for what disks, pipes,
+// limits, terminals and Windows names throw at it.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
