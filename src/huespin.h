@@ -1,9 +1,0 @@
-// The huespin command line: its arguments, and the one line each run prints.
-#ifndef HUESPIN_HUESPIN_H
-#define HUESPIN_HUESPIN_H
-
-// Runs huespin once: checks the arguments, patches the picture and prints
-// what happened. The outcome is reported only in text.
-void run_huespin(int argc, const char *const *argv);
-
-#endif

@@ -1,0 +1,380 @@
+// Files on POSIX systems. An output is resolved by the system itself, one
+// open folder at a time, and made whole inside that folder: a temporary
+// created there, synced, renamed over the target, and the folder synced.
+#include "system/files.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Links followed in one resolution before giving up, as the system does.
+constexpr int most_links = 40;
+
+std::string error_text(int error)
+{
+    return std::strerror(error);
+}
+
+FileIdentity identity_of(const struct stat &status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            true};
+}
+
+FileIdentity identity_of_descriptor(int fd)
+{
+    struct stat status {
+    };
+    if (fstat(fd, &status) != 0)
+        return {};
+    return identity_of(status);
+}
+
+// The temporary file being written, so that a signal that ends the
+// program removes it first. Only what a handler may touch is kept here.
+volatile std::sig_atomic_t temporary_armed = 0;
+int temporary_folder = -1;
+std::array<char, 64> temporary_name{};
+
+extern "C" void remove_temporary_and_end(int signal)
+{
+    if (temporary_armed != 0)
+        (void)unlinkat(temporary_folder, temporary_name.data(), 0);
+    // The handler was installed to run once: the signal, raised again, now
+    // ends the program as it would have.
+    (void)raise(signal);
+}
+
+constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
+
+// Installs the handler for each ending signal that is not ignored (under
+// nohup, say, SIGHUP stays ignored).
+void install_signal_handlers()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (const int signal : ending_signals) {
+        struct sigaction old {
+        };
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {
+        };
+        action.sa_handler = remove_temporary_and_end;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        (void)sigaction(signal, &action, nullptr);
+    }
+}
+
+// Holds the ending signals off while the temporary appears or goes, so
+// that the handler never misses one that exists.
+struct SignalsHeld {
+    sigset_t before{};
+
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : ending_signals)
+            sigaddset(&held, signal);
+        (void)sigprocmask(SIG_BLOCK, &held, &before);
+    }
+    ~SignalsHeld()
+    {
+        (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+    SignalsHeld(SignalsHeld &&) = delete;
+    SignalsHeld &operator=(SignalsHeld &&) = delete;
+};
+
+void close_if_open(int &fd)
+{
+    if (fd != -1)
+        (void)close(fd);
+    fd = -1;
+}
+
+OutputStatus fail(OutputFile &output, int error)
+{
+    output.error = error_text(error);
+    return OutputStatus::failed;
+}
+
+// The folder part of path as written ("." when there is none) and the
+// name after its last slash.
+void split_path(const std::string &path, std::string &folder, std::string &name)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+        return;
+    }
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+}
+
+// An existing file that is not a regular one (a device, a FIFO) is
+// written to directly; one that is, is replaced from beside it, in the
+// folder where the system finds it.
+OutputStatus open_existing(const std::string &path, const struct stat &status, OutputFile &output)
+{
+    if (same_file(identity_of(status), output.rules.kept))
+        return OutputStatus::is_kept_file;
+    if (!S_ISREG(status.st_mode)) {
+        output.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (output.fd == -1)
+            return fail(output, errno);
+        // A name like /dev/fd/3 is checked as what was opened, too.
+        if (same_file(identity_of_descriptor(output.fd), output.rules.kept))
+            return OutputStatus::is_kept_file;
+        return OutputStatus::ok;
+    }
+    if (output.rules.keep_existing)
+        return OutputStatus::exists;
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real)
+        return fail(output, errno);
+    std::string folder;
+    split_path(real.get(), folder, output.target);
+    output.folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return output.folder_fd == -1 ? fail(output, errno) : OutputStatus::ok;
+}
+
+// A name that is not taken yet, in a folder that must exist as the system
+// resolves it; a dangling link is followed to where it points.
+OutputStatus open_new(std::string path, OutputFile &output)
+{
+    for (int links = 0;; ++links) {
+        std::string folder;
+        split_path(path, folder, output.target);
+        if (output.target.empty() || output.target == "." || output.target == "..")
+            return fail(output, EISDIR);
+        output.folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (output.folder_fd == -1)
+            return fail(output, errno);
+        struct stat status {
+        };
+        if (fstatat(output.folder_fd, output.target.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? OutputStatus::ok : fail(output, errno);
+        if (!S_ISLNK(status.st_mode))
+            return fail(output, EEXIST);
+        if (links == most_links)
+            return fail(output, ELOOP);
+        std::array<char, PATH_MAX> link{};
+        const ssize_t length =
+            readlinkat(output.folder_fd, output.target.c_str(), link.data(), link.size() - 1);
+        if (length < 0)
+            return fail(output, errno);
+        if (static_cast<std::size_t>(length) == link.size() - 1)
+            return fail(output, ENAMETOOLONG);
+        close_if_open(output.folder_fd);
+        // A relative link leads on from the folder it stands in.
+        if (link.front() != '/')
+            path = folder.append("/");
+        else
+            path.clear();
+        path.append(link.data(), static_cast<std::size_t>(length));
+    }
+}
+
+// Creates the temporary beside the target, with the mode of the file it
+// replaces or, for a new one, 0666 less the umask.
+OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
+{
+    const SignalsHeld held;
+    install_signal_handlers();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        output.temporary = ".huespin-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        output.fd = openat(output.folder_fd, output.temporary.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (output.fd != -1 || errno != EEXIST)
+            break;
+    }
+    if (output.fd == -1) {
+        output.temporary.clear();
+        return fail(output, errno);
+    }
+    std::strncpy(temporary_name.data(), output.temporary.c_str(), temporary_name.size() - 1);
+    temporary_folder = output.folder_fd;
+    temporary_armed = 1;
+    if (replaced != nullptr && fchmod(output.fd, replaced->st_mode & 07777) != 0)
+        return fail(output, errno);
+    return OutputStatus::ok;
+}
+
+OutputStatus put_in_place(OutputFile &output)
+{
+    struct stat status {
+    };
+    const bool exists = fstatat(output.folder_fd, output.target.c_str(), &status, 0) == 0;
+    if (exists && same_file(identity_of(status), output.rules.kept))
+        return OutputStatus::is_kept_file;
+    if (output.rules.keep_existing) {
+        // A link fails where the name is taken, as a rename would not.
+        if (linkat(output.folder_fd, output.temporary.c_str(), output.folder_fd,
+                   output.target.c_str(), 0) != 0)
+            return errno == EEXIST ? OutputStatus::exists : fail(output, errno);
+        return OutputStatus::ok;
+    }
+    if (renameat(output.folder_fd, output.temporary.c_str(), output.folder_fd,
+                 output.target.c_str()) != 0)
+        return fail(output, errno);
+    return OutputStatus::ok;
+}
+
+} // namespace
+
+FileRead read_file_up_to(const std::string &path, std::size_t limit)
+{
+    FileRead file;
+    // O_NOCTTY: a terminal named as a file must not become the controlling one.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd == -1) {
+        file.error = error_text(errno);
+        return file;
+    }
+    file.identity = identity_of_descriptor(fd);
+    std::array<char, 1 << 16> buffer{};
+    while (file.bytes.size() <= limit) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count > 0) {
+            file.bytes.append(buffer.data(), static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            file.error = error_text(errno);
+            break;
+        }
+    }
+    if (file.bytes.size() > limit)
+        file.bytes.resize(limit + 1);
+    (void)close(fd);
+    return file;
+}
+
+FileIdentity standard_output_identity()
+{
+    return identity_of_descriptor(STDOUT_FILENO);
+}
+
+FileIdentity standard_error_identity()
+{
+    return identity_of_descriptor(STDERR_FILENO);
+}
+
+OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output)
+{
+    output = OutputFile{};
+    output.rules = rules;
+    struct stat status {
+    };
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(output, errno);
+    OutputStatus opened = exists ? open_existing(path, status, output) : open_new(path, output);
+    if (opened == OutputStatus::ok && output.folder_fd != -1)
+        opened = create_temporary(exists ? &status : nullptr, output);
+    if (opened != OutputStatus::ok)
+        abandon_output(output);
+    return opened;
+}
+
+OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
+{
+    output = OutputFile{};
+    output.rules = rules;
+    if (same_file(standard_output_identity(), rules.kept))
+        return OutputStatus::is_kept_file;
+    output.fd = STDOUT_FILENO;
+    output.is_standard_output = true;
+    return OutputStatus::ok;
+}
+
+bool write_fully(OutputFile &output, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = write(output.fd, bytes.data(), bytes.size());
+        if (count > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            output.written += static_cast<std::uint64_t>(count);
+        } else if (count == 0) {
+            output.error = error_text(EIO);
+            return false;
+        } else if (errno != EINTR) {
+            output.error = error_text(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+OutputStatus finish_output(OutputFile &output)
+{
+    if (!flush_output(output)) {
+        abandon_output(output);
+        return OutputStatus::failed;
+    }
+    if (output.is_standard_output)
+        return OutputStatus::ok;
+    if (output.temporary.empty()) {
+        const bool closed = close(output.fd) == 0;
+        output.fd = -1;
+        return closed ? OutputStatus::ok : fail(output, errno);
+    }
+    OutputStatus status = OutputStatus::ok;
+    if (fsync(output.fd) != 0)
+        status = fail(output, errno);
+    if (close(output.fd) != 0 && status == OutputStatus::ok)
+        status = fail(output, errno);
+    output.fd = -1;
+    if (status == OutputStatus::ok)
+        status = put_in_place(output);
+    {
+        const SignalsHeld held;
+        // After a link the temporary is a second name to drop; after a
+        // rename it is gone already.
+        if (status != OutputStatus::ok || output.rules.keep_existing)
+            (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
+        temporary_armed = 0;
+        output.temporary.clear();
+    }
+    // The folder is synced so that the new name survives a crash too;
+    // file systems that cannot sync a folder say EINVAL.
+    if (status == OutputStatus::ok && fsync(output.folder_fd) != 0 && errno != EINVAL)
+        status = fail(output, errno);
+    close_if_open(output.folder_fd);
+    return status;
+}
+
+void abandon_output(OutputFile &output)
+{
+    output.pending.clear();
+    if (!output.is_standard_output)
+        close_if_open(output.fd);
+    if (!output.temporary.empty()) {
+        const SignalsHeld held;
+        (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
+        temporary_armed = 0;
+        output.temporary.clear();
+    }
+    close_if_open(output.folder_fd);
+}

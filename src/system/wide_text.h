@@ -1,0 +1,27 @@
+// Windows hands the programs their arguments in UTF-16 and takes file
+// names in UTF-16; the programs themselves work in UTF-8. These convert
+// between the two.
+#ifndef HUESPIN_SYSTEM_WIDE_TEXT_H
+#define HUESPIN_SYSTEM_WIDE_TEXT_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Windows allows unpaired surrogates in names. Each is carried through as
+// the three bytes UTF-8 would give its code point (the form called WTF-8),
+// so that every argument survives the round trip and a path converted both
+// ways still names the same file.
+std::string utf8_from_wide(std::wstring_view wide);
+std::wstring wide_from_utf8(std::string_view utf8);
+
+// A command line taken in UTF-16, as Windows passes it to wmain, in UTF-8:
+// the arguments, and an argv of pointers into them, ended by a null
+// pointer as a C argv is, for the programs' own entry routines.
+struct Utf8CommandLine {
+    std::vector<std::string> arguments;
+    std::vector<char *> argv;
+};
+Utf8CommandLine utf8_command_line(int argc, const wchar_t *const *argv);
+
+#endif
