@@ -9,6 +9,6 @@
 int wmain(int argc, wchar_t *argv[])
 {
     prepare_output();
-    const Utf8CommandLine command_line = utf8_command_line(argc, argv);
+    Utf8CommandLine command_line = utf8_command_line(argc, argv);
     return program_main(argc, command_line.argv.data());
 }

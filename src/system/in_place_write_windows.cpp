@@ -50,7 +50,7 @@ std::wstring disk_file_name(const std::wstring &path)
 
 } // namespace
 
-InPlaceWrite write_byte_in_place(const char *path, std::size_t offset, std::uint8_t byte)
+InPlaceWrite write_byte_in_place(const char *path, std::size_t offset, std::uint8_t value)
 {
     // Shared for every kind of access, as the program locks no one out.
     const HANDLE file =
@@ -65,7 +65,7 @@ InPlaceWrite write_byte_in_place(const char *path, std::size_t offset, std::uint
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
     DWORD count = 0;
-    const bool written = on_disk && WriteFile(file, &byte, 1, &count, &position) != 0 && count == 1;
+    const bool written = on_disk && WriteFile(file, &value, 1, &count, &position) != 0 && count == 1;
     const bool stored = written && FlushFileBuffers(file) != 0;
     const bool closed = CloseHandle(file) != 0;
     return stored && closed ? InPlaceWrite::written : InPlaceWrite::write_failed;
