@@ -1,9 +1,30 @@
 // What the files' interface does the same way on every system.
 #include "system/files.h"
 
+#include "system/files_platform.h"
+
+#include <array>
+
 bool same_file(const FileIdentity &a, const FileIdentity &b)
 {
     return a.known && b.known && a.volume == b.volume && a.file == b.file;
+}
+
+FileRead read_file_up_to(const std::string &path, std::size_t limit)
+{
+    FileRead file;
+    const int fd = open_for_reading(path, file);
+    if (fd == -1)
+        return file;
+    std::array<char, std::size_t{1} << 16> buffer{};
+    long count = 0;
+    while (file.bytes.size() <= limit &&
+           (count = read_some(fd, buffer.data(), buffer.size(), file)) > 0)
+        file.bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    if (file.bytes.size() > limit)
+        file.bytes.resize(limit + 1);
+    close_after_reading(fd);
+    return file;
 }
 
 bool write_output(OutputFile &output, std::string_view bytes)

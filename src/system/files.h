@@ -77,10 +77,6 @@ bool write_output(OutputFile &output, std::string_view bytes);
 // so first.
 bool flush_output(OutputFile &output);
 
-// Writes all of bytes to output's descriptor at once: the system's part
-// of write_output.
-bool write_fully(OutputFile &output, std::string_view bytes);
-
 // Makes the output whole: syncs it, renames the temporary over its target
 // and syncs the folder, checking once more that the target is not the
 // kept file. On any failure the temporary is removed.

@@ -3,6 +3,8 @@
 // created there, synced, renamed over the target, and the folder synced.
 #include "system/files.h"
 
+#include "system/files_platform.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -243,32 +245,32 @@ OutputStatus put_in_place(OutputFile &output)
 
 } // namespace
 
-FileRead read_file_up_to(const std::string &path, std::size_t limit)
+int open_for_reading(const std::string &path, FileRead &file)
 {
-    FileRead file;
     // O_NOCTTY: a terminal named as a file must not become the controlling one.
     const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd == -1) {
+    if (fd == -1)
         file.error = error_text(errno);
-        return file;
-    }
-    file.identity = identity_of_descriptor(fd);
-    std::array<char, 1 << 16> buffer{};
-    while (file.bytes.size() <= limit) {
-        const ssize_t count = read(fd, buffer.data(), buffer.size());
-        if (count > 0) {
-            file.bytes.append(buffer.data(), static_cast<std::size_t>(count));
-        } else if (count == 0) {
-            break;
-        } else if (errno != EINTR) {
-            file.error = error_text(errno);
-            break;
+    else
+        file.identity = identity_of_descriptor(fd);
+    return fd;
+}
+
+long read_some(int fd, char *buffer, std::size_t size, FileRead &file)
+{
+    for (;;) {
+        const ssize_t count = read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR) {
+            if (count < 0)
+                file.error = error_text(errno);
+            return static_cast<long>(count);
         }
     }
-    if (file.bytes.size() > limit)
-        file.bytes.resize(limit + 1);
+}
+
+void close_after_reading(int fd)
+{
     (void)close(fd);
-    return file;
 }
 
 FileIdentity standard_output_identity()

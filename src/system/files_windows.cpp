@@ -3,6 +3,9 @@
 // full path that every step then uses.
 #include "system/files.h"
 
+#include "system/files_platform.h"
+#include "system/windows_path.h"
+
 #include "system/wide_text.h"
 
 #include <array>
@@ -50,21 +53,6 @@ HANDLE handle_of(int fd)
 {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime keeps handles as integers.
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-}
-
-// The path as the system resolves it.
-std::wstring full_path(const std::wstring &path)
-{
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
 }
 
 OutputStatus fail(OutputFile &output, DWORD error)
@@ -132,30 +120,27 @@ OutputStatus create_temporary(const std::wstring &target, OutputFile &output)
 
 } // namespace
 
-FileRead read_file_up_to(const std::string &path, std::size_t limit)
+int open_for_reading(const std::string &path, FileRead &file)
 {
-    FileRead file;
     const int fd = open_wide(wide_from_utf8(path), _O_RDONLY);
-    if (fd == -1) {
+    if (fd == -1)
         file.error = error_text(errno);
-        return file;
-    }
-    file.identity = identity_of_handle(handle_of(fd));
-    std::array<char, 1 << 16> buffer{};
-    while (file.bytes.size() <= limit) {
-        const int count = _read(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (count > 0) {
-            file.bytes.append(buffer.data(), static_cast<std::size_t>(count));
-        } else {
-            if (count < 0)
-                file.error = error_text(errno);
-            break;
-        }
-    }
-    if (file.bytes.size() > limit)
-        file.bytes.resize(limit + 1);
+    else
+        file.identity = identity_of_handle(handle_of(fd));
+    return fd;
+}
+
+long read_some(int fd, char *buffer, std::size_t size, FileRead &file)
+{
+    const int count = _read(fd, buffer, static_cast<unsigned>(size));
+    if (count < 0)
+        file.error = error_text(errno);
+    return count;
+}
+
+void close_after_reading(int fd)
+{
     (void)_close(fd);
-    return file;
 }
 
 FileIdentity standard_output_identity()

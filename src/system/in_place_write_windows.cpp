@@ -4,6 +4,7 @@
 #include "system/in_place_write.h"
 
 #include "system/wide_text.h"
+#include "system/windows_path.h"
 
 #include <string>
 
@@ -11,20 +12,6 @@
 
 namespace
 {
-
-std::wstring full_path(const std::wstring &name)
-{
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
-}
 
 // Windows takes a last component such as aux.sys, nul.txt or com1 as the
 // name of a device, in whatever folder it stands. The name of a file
@@ -65,7 +52,8 @@ InPlaceWrite write_byte_in_place(const char *path, std::size_t offset, std::uint
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
     DWORD count = 0;
-    const bool written = on_disk && WriteFile(file, &value, 1, &count, &position) != 0 && count == 1;
+    const bool written =
+        on_disk && WriteFile(file, &value, 1, &count, &position) != 0 && count == 1;
     const bool stored = written && FlushFileBuffers(file) != 0;
     const bool closed = CloseHandle(file) != 0;
     return stored && closed ? InPlaceWrite::written : InPlaceWrite::write_failed;
