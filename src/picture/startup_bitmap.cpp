@@ -79,18 +79,21 @@ bool has_startup_shape(const BitmapHeader &header)
            header.bits_per_pixel == 8;
 }
 
-// Only called once the layout is known to lie within bytes.
+// Only called once the layout is known to lie within bytes, and so
+// within what a size_t counts.
 void take_palette_and_pixels(std::string_view bytes, const Layout &layout, StartupBitmap &bitmap)
 {
+    const auto palette_start = static_cast<std::size_t>(layout.palette_start);
+    const auto pixels_start = static_cast<std::size_t>(layout.pixels_start);
     for (std::size_t i = 0; i < palette_entries; ++i) {
-        const std::size_t entry = layout.palette_start + palette_entry_size * i;
+        const std::size_t entry = palette_start + palette_entry_size * i;
         bitmap.palette[i] = {static_cast<std::uint8_t>(bytes[entry + 2]),
                              static_cast<std::uint8_t>(bytes[entry + 1]),
                              static_cast<std::uint8_t>(bytes[entry])};
     }
     bitmap.pixels.resize(startup_pixel_count);
     for (std::size_t row = 0; row < startup_height; ++row) {
-        const std::size_t stored = layout.pixels_start + (startup_height - 1 - row) * startup_width;
+        const std::size_t stored = pixels_start + (startup_height - 1 - row) * startup_width;
         for (std::size_t x = 0; x < startup_width; ++x)
             bitmap.pixels[row * startup_width + x] = static_cast<std::uint8_t>(bytes[stored + x]);
     }

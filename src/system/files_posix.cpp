@@ -37,8 +37,7 @@ FileIdentity identity_of(const struct stat &status)
 
 FileIdentity identity_of_descriptor(int fd)
 {
-    struct stat status {
-    };
+    struct stat status = {};
     if (fstat(fd, &status) != 0)
         return {};
     return identity_of(status);
@@ -54,8 +53,9 @@ extern "C" void remove_temporary_and_end(int signal)
 {
     if (temporary_armed != 0)
         (void)unlinkat(temporary_folder, temporary_name.data(), 0);
-    // The handler was installed to run once: the signal, raised again, now
-    // ends the program as it would have.
+    // Raised again, held until the handler returns, the signal then ends
+    // the program as it would have.
+    (void)std::signal(signal, SIG_DFL);
     (void)raise(signal);
 }
 
@@ -74,10 +74,8 @@ void install_signal_handlers()
         };
         if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
             continue;
-        struct sigaction action {
-        };
+        struct sigaction action = {};
         action.sa_handler = remove_temporary_and_end;
-        action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         (void)sigaction(signal, &action, nullptr);
     }
@@ -173,8 +171,7 @@ OutputStatus open_new(std::string path, OutputFile &output)
         output.folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (output.folder_fd == -1)
             return fail(output, errno);
-        struct stat status {
-        };
+        struct stat status = {};
         if (fstatat(output.folder_fd, output.target.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? OutputStatus::ok : fail(output, errno);
         if (!S_ISLNK(status.st_mode))
@@ -225,8 +222,7 @@ OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
 
 OutputStatus put_in_place(OutputFile &output)
 {
-    struct stat status {
-    };
+    struct stat status = {};
     const bool exists = fstatat(output.folder_fd, output.target.c_str(), &status, 0) == 0;
     if (exists && same_file(identity_of(status), output.rules.kept))
         return OutputStatus::is_kept_file;
@@ -287,8 +283,7 @@ OutputStatus open_output(const std::string &path, const OutputRules &rules, Outp
 {
     output = OutputFile{};
     output.rules = rules;
-    struct stat status {
-    };
+    struct stat status = {};
     const bool exists = stat(path.c_str(), &status) == 0;
     if (!exists && errno != ENOENT)
         return fail(output, errno);

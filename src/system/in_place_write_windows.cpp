@@ -1,10 +1,15 @@
-// One positioned write on Windows, flushed to the disk, to the file the
-// name means on disk: never to a device that Windows would open in its
-// place.
+// One write on Windows, flushed to the disk, to the file the name means
+// on disk: never to a device or pipe. Windows NT and later take the name
+// in UTF-16 and the write with its position; Windows 95, 98 and ME take
+// the name in the ANSI code page, refuse the share-delete flag and a
+// position given with a disk file's write, so there the file pointer is
+// set first.
 #include "system/in_place_write.h"
 
 #include "system/wide_text.h"
+#include "system/windows_flavour.h"
 #include "system/windows_path.h"
+#include "system/windows_text.h"
 
 #include <string>
 
@@ -35,26 +40,53 @@ std::wstring disk_file_name(const std::wstring &path)
     return L"\\\\?\\" + name;
 }
 
-} // namespace
-
-InPlaceWrite write_byte_in_place(const char *path, std::size_t offset, std::uint8_t value)
+// Writes value at offset of the open file, flushes it and closes it.
+InPlaceWrite write_and_close(HANDLE file, std::size_t offset, std::uint8_t value, bool positioned)
 {
-    // Shared for every kind of access, as the program locks no one out.
-    const HANDLE file =
-        CreateFileW(disk_file_name(wide_from_utf8(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return InPlaceWrite::open_failed;
     // A pipe or a device named explicitly (\\.\pipe\x, \\.\COM1) would take
     // the byte as data; only a file on disk has a byte at offset to patch.
     const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
+    const bool placed =
+        on_disk && (positioned || SetFilePointer(file, static_cast<LONG>(offset), nullptr,
+                                                 FILE_BEGIN) == static_cast<DWORD>(offset));
     DWORD count = 0;
     const bool written =
-        on_disk && WriteFile(file, &value, 1, &count, &position) != 0 && count == 1;
+        placed && WriteFile(file, &value, 1, &count, positioned ? &position : nullptr) != 0 &&
+        count == 1;
     const bool stored = written && FlushFileBuffers(file) != 0;
     const bool closed = CloseHandle(file) != 0;
     return stored && closed ? InPlaceWrite::written : InPlaceWrite::write_failed;
+}
+
+// A name with a character that has no place in the ANSI code page names
+// no file there.
+HANDLE open_on_windows_9x(const char *path)
+{
+    const auto name = code_page_from_wide(wide_from_utf8(path), CP_ACP);
+    if (!name)
+        return INVALID_HANDLE_VALUE;
+    return CreateFileA(name->c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Shared for every kind of access, as the program locks no one out.
+HANDLE open_on_windows_nt(const char *path)
+{
+    return CreateFileW(disk_file_name(wide_from_utf8(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+InPlaceWrite write_byte_in_place(const char *path, std::size_t offset, std::uint8_t value)
+{
+    const bool nine_x = on_windows_9x();
+    const HANDLE file = nine_x ? open_on_windows_9x(path) : open_on_windows_nt(path);
+    if (file == INVALID_HANDLE_VALUE)
+        return InPlaceWrite::open_failed;
+    return write_and_close(file, offset, value, !nine_x);
 }

@@ -118,11 +118,85 @@ std::wstring wide_from_utf8(std::string_view utf8)
     return wide;
 }
 
-Utf8CommandLine utf8_command_line(int argc, const wchar_t *const *argv)
+namespace
+{
+
+bool is_blank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+// The program's name: no backslash is special in it, and a double quote
+// only begins or ends a quoted part.
+std::wstring take_program_name(std::wstring_view &line)
+{
+    std::wstring name;
+    bool quoted = false;
+    std::size_t i = 0;
+    for (; i < line.size() && (quoted || !is_blank(line[i])); ++i) {
+        if (line[i] == L'"')
+            quoted = !quoted;
+        else
+            name += line[i];
+    }
+    line.remove_prefix(i);
+    return name;
+}
+
+// One argument after the name, its backslashes and quotes as documented.
+std::wstring take_argument(std::wstring_view &line)
+{
+    std::wstring argument;
+    bool quoted = false;
+    std::size_t i = 0;
+    while (i < line.size() && (quoted || !is_blank(line[i]))) {
+        std::size_t backslashes = 0;
+        while (i < line.size() && line[i] == L'\\') {
+            ++backslashes;
+            ++i;
+        }
+        if (i == line.size() || line[i] != L'"') {
+            argument.append(backslashes, L'\\');
+            if (backslashes == 0)
+                argument += line[i++];
+            continue;
+        }
+        argument.append(backslashes / 2, L'\\');
+        if (backslashes % 2 == 1) {
+            argument += L'"';
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == L'"') {
+            argument += L'"';
+            ++i;
+        } else {
+            quoted = !quoted;
+        }
+        ++i;
+    }
+    line.remove_prefix(i);
+    return argument;
+}
+
+void skip_blanks(std::wstring_view &line)
+{
+    while (!line.empty() && is_blank(line.front()))
+        line.remove_prefix(1);
+}
+
+} // namespace
+
+std::vector<std::wstring> split_command_line(std::wstring_view line)
+{
+    std::vector<std::wstring> arguments{take_program_name(line)};
+    for (skip_blanks(line); !line.empty(); skip_blanks(line))
+        arguments.push_back(take_argument(line));
+    return arguments;
+}
+
+Utf8CommandLine utf8_command_line(const std::vector<std::wstring> &arguments)
 {
     Utf8CommandLine command_line;
-    for (int i = 0; i < argc; ++i)
-        command_line.arguments.push_back(utf8_from_wide(argv[i]));
+    for (const auto &argument : arguments)
+        command_line.arguments.push_back(utf8_from_wide(argument));
     // Pointers are taken once every argument is in place, as the vector
     // may move its strings while it grows.
     for (auto &argument : command_line.arguments)

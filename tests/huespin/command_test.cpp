@@ -48,7 +48,7 @@ TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)
     for (const auto &args : calls) {
         SCOPED_TRACE(testing::Message() << args.size() << " arguments");
         expect_printed(run_huespin(args), usage);
-        EXPECT_EQ(read_file(picture), original);
+        EXPECT_TRUE(same_bytes(read_file(picture), original));
     }
 }
 
@@ -74,7 +74,7 @@ TEST_P(AcceptedColour, WritesTheByteAndSaysOk)
     args.insert(args.end(), GetParam().colour.begin(), GetParam().colour.end());
 
     expect_printed(run_huespin(args), line("OK!"));
-    EXPECT_EQ(read_file(picture), patched(original, GetParam().written));
+    EXPECT_TRUE(same_bytes(read_file(picture), patched(original, GetParam().written)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AcceptedColour,
@@ -103,7 +103,7 @@ TEST_P(RefusedColour, PrintsItsMessageAndNeverOpensThePicture)
     const std::string missing = dir.file("missing.sys");
 
     expect_printed(run_huespin({picture, GetParam().colour}), GetParam().printed);
-    EXPECT_EQ(read_file(picture), original);
+    EXPECT_TRUE(same_bytes(read_file(picture), original));
     // Against a missing picture only the colour is complained about, and
     // no file appears.
     expect_printed(run_huespin({missing, GetParam().colour}), GetParam().printed);
@@ -123,14 +123,21 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedColour,
                                          RefusedCase{"18446744073709551852", too_large_message},
                                          not_correct("12a"), not_correct("-1"), not_correct("+5"),
                                          not_correct("1.5"), not_correct(" 7"), not_correct(""),
-                                         // Digits of other scripts are not ASCII digits, whatever a
-                                         // code page would make of them: full-width 12, superscript
-                                         // 2, Arabic-Indic 12.
-                                         not_correct("\xef\xbc\x91\xef\xbc\x92"),
-                                         not_correct("\xc2\xb2"), not_correct("\xd9\xa1\xd9\xa2"),
+                                         // Superscript 2 is no ASCII digit, whatever a code
+                                         // page would make of it.
+                                         not_correct("\xc2\xb2"),
                                          // Echoed as given: only the message's own line
                                          // end is CR LF on Windows.
                                          not_correct("1\n2"), not_correct("1\r\n2")));
+
+// Full-width 12 and Arabic-Indic 12, which no single-byte ANSI code page
+// holds: on Windows 95, 98 and ME no one types them; elsewhere they come
+// as they are, in UTF-16 on Windows, and are no ASCII digits either.
+#ifndef HUESPIN_TEST_WINDOWS_9X_PATH
+INSTANTIATE_TEST_SUITE_P(OtherScripts, RefusedColour,
+                         testing::Values(not_correct("\xef\xbc\x91\xef\xbc\x92"),
+                                         not_correct("\xd9\xa1\xd9\xa2")));
+#endif
 
 #ifndef _WIN32
 // Arguments on POSIX systems are bytes and come back as such; Windows passes
@@ -139,10 +146,12 @@ INSTANTIATE_TEST_SUITE_P(NotUtf8, RefusedColour, testing::Values(not_correct("\x
 #endif
 
 // Names with blanks, outside any one code page, and, on POSIX systems, not
-// even UTF-8.
+// even UTF-8. Windows 95, 98 and ME name files in the ANSI code page alone.
 std::vector<std::string> unusual_names()
 {
-    std::vector<std::string> names{"logo with blanks.sys", "ünïcödé.sys", "日本語.sys"};
+    std::vector<std::string> names{"logo with blanks.sys", "ünïcödé.sys"};
+    if (!windows_9x_path)
+        names.emplace_back("日本語.sys");
 #ifndef _WIN32
     names.emplace_back("not utf-8 \xe9.sys");
 #endif
@@ -158,7 +167,7 @@ TEST(UnusualName, IsOpenedAndEchoedExactly)
         const std::string picture = dir.file(name);
         write_file(picture, original);
         expect_printed(run_huespin({picture, "7"}), line("OK!"));
-        EXPECT_EQ(read_file(picture), patched(original, 7));
+        EXPECT_TRUE(same_bytes(read_file(picture), patched(original, 7)));
 
         const std::string missing = dir.file("missing " + name);
         expect_printed(run_huespin({missing, "7"}), line("Failed to open " + missing));
@@ -198,7 +207,7 @@ TEST(OpenFailure, ReadOnlyPictureIsLeftAlone)
     expect_printed(*control, line("OK!"));
     expect_printed(*run_huespin_unprivileged(dir, {read_only, "7"}),
                    line("Failed to open " + read_only));
-    EXPECT_EQ(read_file(read_only), original);
+    EXPECT_TRUE(same_bytes(read_file(read_only), original));
 }
 
 #ifndef _WIN32
@@ -224,9 +233,19 @@ TEST(OpenFailure, WriteOnlyPictureIsLeftAlone)
     expect_printed(*run_huespin_unprivileged(dir, {write_only, "7"}),
                    line("Failed to open " + write_only));
     ASSERT_EQ(chmod(write_only.c_str(), 0644), 0);
-    EXPECT_EQ(read_file(write_only), original);
+    EXPECT_TRUE(same_bytes(read_file(write_only), original));
 }
 #endif
+
+// Windows 95, 98 and ME cannot name such a file at all: the name opens the
+// device, or nothing, and the device gets no byte.
+void expect_no_patch(const ChildRun &run, const std::string &name)
+{
+    EXPECT_TRUE(run.out == line("Failed to open " + name) ||
+                run.out == line("Failed to write " + name))
+        << run.out;
+    EXPECT_EQ(run.exit_code, 0);
+}
 
 // Windows takes these names as devices, in whatever folder they stand.
 // A file that has one is still the file patched, named from its folder or
@@ -237,13 +256,23 @@ TEST(DeviceName, FileOfThatNameIsPatched)
     const std::string original = bitmap(8, 2, 0);
     RunOptions in_dir;
     in_dir.working_dir = dir.path;
+    if (windows_9x_path) {
+        for (const std::string name : {"aux.sys", "nul.sys", "NUL"}) {
+            SCOPED_TRACE(name);
+            if (name != "NUL")
+                write_file(dir.file(name), original);
+            expect_no_patch(run_huespin({name, "7"}, in_dir), name);
+            EXPECT_TRUE(name == "NUL" || same_bytes(read_file(dir.file(name)), original));
+        }
+        return;
+    }
     for (const std::string name : {"aux.sys", "nul.sys", "com1.sys", "CON"}) {
         SCOPED_TRACE(name);
         write_file(dir.file(name), original);
         expect_printed(run_huespin({name, "7"}, in_dir), line("OK!"));
-        EXPECT_EQ(read_file(dir.file(name)), patched(original, 7));
+        EXPECT_TRUE(same_bytes(read_file(dir.file(name)), patched(original, 7)));
         expect_printed(run_huespin({dir.file(name), "8"}), line("OK!"));
-        EXPECT_EQ(read_file(dir.file(name)), patched(original, 8));
+        EXPECT_TRUE(same_bytes(read_file(dir.file(name)), patched(original, 8)));
     }
     for (const std::string name : {"lpt1.sys", "NUL"}) {
         SCOPED_TRACE(name);
@@ -283,15 +312,18 @@ TEST(WriteFailure, NamedPipeGetsNoByte)
 }
 
 struct HeldOpenCase : NamedRow {
-    DWORD access; // what the other program opened the picture for
-    DWORD share;  // and what it lets others do meanwhile
-    bool opens;
+    DWORD access;     // what the other program opened the picture for
+    DWORD share;      // and what it lets others do meanwhile
+    bool opens;       // on Windows NT and later
+    bool opens_on_9x; // on the path of Windows 95, 98 and ME, which knows no share-delete
 };
 
 using HeldOpen = testing::TestWithParam<HeldOpenCase>;
 
 // huespin shares the picture for everything, so it opens whenever the
-// other program lets it read and write.
+// other program lets it read and write. Windows 95, 98 and ME know no
+// sharing for deletion, so there a program that holds the picture open
+// for deleting keeps huespin out.
 TEST_P(HeldOpen, OpensWhenTheOtherProgramShares)
 {
     TempDir dir;
@@ -303,12 +335,12 @@ TEST_P(HeldOpen, OpensWhenTheOtherProgramShares)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const ChildRun run = run_huespin({picture, "7"});
     CloseHandle(held);
-    if (GetParam().opens) {
+    if (windows_9x_path ? GetParam().opens_on_9x : GetParam().opens) {
         expect_printed(run, line("OK!"));
-        EXPECT_EQ(read_file(picture), patched(original, 7));
+        EXPECT_TRUE(same_bytes(read_file(picture), patched(original, 7)));
     } else {
         expect_printed(run, line("Failed to open " + picture));
-        EXPECT_EQ(read_file(picture), original);
+        EXPECT_TRUE(same_bytes(read_file(picture), original));
     }
 }
 
@@ -317,11 +349,17 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 INSTANTIATE_TEST_SUITE_P(
     Table, HeldOpen,
     testing::Values(
-        HeldOpenCase{{"SharedForAll"}, GENERIC_READ | GENERIC_WRITE | DELETE, share_all, true},
         HeldOpenCase{
-            {"ReadingNotShared"}, GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+            {"SharedForAll"}, GENERIC_READ | GENERIC_WRITE | DELETE, share_all, true, false},
+        HeldOpenCase{{"SharedForReadingAndWriting"},
+                     GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     true,
+                     true},
         HeldOpenCase{
-            {"WritingNotShared"}, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, false}),
+            {"ReadingNotShared"}, GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, false},
+        HeldOpenCase{
+            {"WritingNotShared"}, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, false, false}),
     row_name);
 #endif
 
@@ -356,7 +394,7 @@ TEST(OutputUnread, RunEndsAsUsual)
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.err, "");
     }
-    EXPECT_EQ(read_file(picture), patched(original, 7));
+    EXPECT_TRUE(same_bytes(read_file(picture), patched(original, 7)));
 }
 
 #ifndef _WIN32
@@ -380,7 +418,7 @@ TEST_P(FileSizeLimit, IsReportedAsFailedWrite)
         run_program({"prlimit", "--fsize=" + GetParam().limit, huespin_binary(), picture, "7"});
     EXPECT_EQ(run.signal, 0);
     expect_printed(run, line("Failed to write " + picture));
-    EXPECT_EQ(read_file(picture), GetParam().picture);
+    EXPECT_TRUE(same_bytes(read_file(picture), GetParam().picture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileSizeLimit,
@@ -449,7 +487,8 @@ TEST_P(InjectedError, IsReportedAsFailedWrite)
     const ChildRun run = run_huespin_under_strace(
         {"-P", picture, "-e", "inject=" + GetParam().injection}, {picture, "7"}, dir.file("trace"));
     expect_printed(run, line("Failed to write " + picture));
-    EXPECT_EQ(read_file(picture), GetParam().byte_written ? patched(original, 7) : original);
+    EXPECT_TRUE(
+        same_bytes(read_file(picture), GetParam().byte_written ? patched(original, 7) : original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InjectedError,

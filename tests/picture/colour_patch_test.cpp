@@ -39,11 +39,11 @@ TEST_P(PatchStartupPicture, ChangesOnlyTheColourByte)
 
     EXPECT_EQ(patch_startup_picture(picture.c_str(), GetParam().colour_index),
               PatchOutcome::opened);
-    EXPECT_EQ(read_file(picture), after);
+    EXPECT_TRUE(same_bytes(read_file(picture), after));
     // Running again with the same colour changes nothing further.
     EXPECT_EQ(patch_startup_picture(picture.c_str(), GetParam().colour_index),
               PatchOutcome::opened);
-    EXPECT_EQ(read_file(picture), after);
+    EXPECT_TRUE(same_bytes(read_file(picture), after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +65,7 @@ TEST(PatchStartupPicture, ClrImportantBytesReadAsExpected)
     const std::string picture = dir.file("logo.sys");
     write_file(picture, bitmap(8, 2, 256));
     ASSERT_EQ(patch_startup_picture(picture.c_str(), 236), PatchOutcome::opened);
-    EXPECT_EQ(read_file(picture).substr(50, 4), bytes_from({0xec, 0x01, 0x00, 0x00}));
+    EXPECT_TRUE(same_bytes(read_file(picture).substr(50, 4), bytes_from({0xec, 0x01, 0x00, 0x00})));
 }
 
 TEST(PatchStartupPicture, MissingFileIsNotCreated)
@@ -195,7 +195,8 @@ TEST_P(WindowsFault, IsReportedAsWriteFailed)
         outcome = patch_startup_picture(picture.c_str(), 7);
     }
     EXPECT_EQ(outcome, PatchOutcome::write_failed);
-    EXPECT_EQ(read_file(picture), GetParam().byte_written ? patched(original, 7) : original);
+    EXPECT_TRUE(
+        same_bytes(read_file(picture), GetParam().byte_written ? patched(original, 7) : original));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsFaultCase{
             {"CloseFails"}, "CloseHandle", reinterpret_cast<void *>(&fail_close), true}),
     row_name);
+
+#ifdef HUESPIN_TEST_WINDOWS_9X_PATH
+// Only Windows 95, 98 and ME set the file pointer before they write.
+DWORD WINAPI fail_seek(HANDLE /*file*/, LONG /*distance*/, PLONG /*distance_high*/,
+                       DWORD /*method*/)
+{
+    SetLastError(ERROR_SEEK);
+    return INVALID_SET_FILE_POINTER;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows9x, WindowsFault,
+                         testing::Values(WindowsFaultCase{{"SeekFails"},
+                                                          "SetFilePointer",
+                                                          reinterpret_cast<void *>(&fail_seek),
+                                                          false}),
+                         row_name);
+#endif
 #endif
 
 } // namespace

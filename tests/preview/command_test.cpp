@@ -59,7 +59,7 @@ TEST_P(Animation, ShowsThePaletteRotatingFrameByFrame)
 
     const ChildRun run = run_preview(args);
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(read_file(picture), original);
+    EXPECT_TRUE(same_bytes(read_file(picture), original));
 
     const std::vector<Point> points = block_centres();
     const std::string bytes = read_file(gif);
@@ -144,7 +144,7 @@ TEST(Report, SaysWhatThePictureIsAndWhatWasWritten)
                                 std::to_string(gif.size()) + " bytes"));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(read_file(picture), original);
+    EXPECT_TRUE(same_bytes(read_file(picture), original));
 }
 
 TEST(Report, OfAStillPictureSaysSo)
@@ -518,7 +518,7 @@ TEST_P(CommandLine, IsAnsweredAndNothingIsWritten)
     EXPECT_EQ(run.err, GetParam().err);
     EXPECT_EQ(run.exit_code, GetParam().exit_code);
     EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"LOGO.SYS"});
-    EXPECT_EQ(read_file(picture), good_picture());
+    EXPECT_TRUE(same_bytes(read_file(picture), good_picture()));
 }
 
 UsageCase usage_error(const std::string &name, std::vector<std::string> args,
@@ -617,7 +617,7 @@ TEST_P(PictureAsOutput, IsRefusedAndThePictureKept)
 #endif
     EXPECT_EQ(run.err, message.empty() ? "" : line(filled_in(message, picture, dir.path)));
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_file(picture), good_picture());
+    EXPECT_TRUE(same_bytes(read_file(picture), good_picture()));
     EXPECT_EQ(folder_entries(dir.path), before);
 }
 
@@ -759,7 +759,7 @@ TEST(Output, ThatCannotBeWrittenIsReported)
             << small.err;
     }
 #endif
-    EXPECT_EQ(read_file(picture), good_picture());
+    EXPECT_TRUE(same_bytes(read_file(picture), good_picture()));
     EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"LOGO.SYS"});
 }
 
@@ -895,7 +895,7 @@ TEST_P(Interrupted, LeavesTheOldGifAndNoTemporary)
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.err, line("huespin-preview: cannot write " + gif + ": " + GetParam().error));
     }
-    EXPECT_EQ(read_file(gif), "old");
+    EXPECT_TRUE(same_bytes(read_file(gif), "old"));
     EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "LOGO.gif"}));
 }
 

@@ -206,10 +206,30 @@ std::string patched(std::string bytes, std::uint8_t colour_index)
 std::string line(std::string_view text)
 {
 #ifdef _WIN32
-    return std::string(text) + "\r\n";
+    if (!windows_9x_path)
+        return std::string(text) + "\r\n";
+    // A new console starts in the OEM code page.
+    const std::wstring wide = wide_from_utf8(text);
+    const int size = static_cast<int>(wide.size());
+    std::string shown(static_cast<std::size_t>(size) * 2, '\0');
+    shown.resize(static_cast<std::size_t>(WideCharToMultiByte(
+        GetOEMCP(), 0, wide.data(), size, shown.data(), size * 2, nullptr, nullptr)));
+    return shown + "\r\n";
 #else
     return std::string(text) + "\n";
 #endif
+}
+
+testing::AssertionResult same_bytes(const std::string &actual, const std::string &expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    const auto differ =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto at = differ.first - actual.begin();
+    return testing::AssertionFailure()
+           << actual.size() << " bytes where " << expected.size() << " were expected, the first "
+           << "difference at byte " << at;
 }
 
 bool lacking(bool missing, const std::string &what)

@@ -76,9 +76,22 @@ std::vector<Palette> palettes_by_rule(const Palette &base, std::uint8_t start);
 // grown to 51 bytes if it was shorter.
 std::string patched(std::string bytes, std::uint8_t colour_index);
 
+// Whether this is a test build that takes the path of Windows 95, 98 and
+// ME on every Windows.
+#ifdef HUESPIN_TEST_WINDOWS_9X_PATH
+constexpr bool windows_9x_path = true;
+#else
+constexpr bool windows_9x_path = false;
+#endif
+
 // text as huespin's programs print it as one line: followed by CR LF on
-// Windows, LF elsewhere.
+// Windows, LF elsewhere; on the path of Windows 95, 98 and ME, in the
+// console's code page.
 std::string line(std::string_view text);
+
+// Whether two files' bytes are the same; if not, says where they part,
+// rather than printing them whole.
+testing::AssertionResult same_bytes(const std::string &actual, const std::string &expected);
 
 // Whether the running test must stop because this machine lacks what it
 // needs (missing), which what names. That is recorded as a skip, or, where

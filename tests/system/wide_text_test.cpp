@@ -1,5 +1,6 @@
 // UTF-16 and UTF-8 conversion: exact both ways for any UTF-16, unpaired
-// surrogates included; bytes that are not UTF-8 become U+FFFD.
+// surrogates included; bytes that are not UTF-8 become U+FFFD. And the
+// Windows command line, split into arguments.
 #include "support/test_support.h"
 #include "system/wide_text.h"
 
@@ -50,5 +51,41 @@ TEST(WideText, BytesThatAreNotUtf8BecomeReplacementCharacters)
     }
     EXPECT_EQ(wide_from_utf8("a\xe6\x97z"), L"a\xfffd\xfffdz");
 }
+
+struct SplitCase : NamedRow {
+    std::wstring line;
+    std::vector<std::wstring> arguments;
+};
+
+using SplitCommandLine = testing::TestWithParam<SplitCase>;
+
+TEST_P(SplitCommandLine, GivesTheArgumentsAsDocumented)
+{
+    EXPECT_EQ(split_command_line(GetParam().line), GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitCommandLine,
+    testing::Values(
+        SplitCase{{"Plain"}, L"huespin c:\\logo.sys 123", {L"huespin", L"c:\\logo.sys", L"123"}},
+        SplitCase{{"BlanksAndTabs"}, L"p \t a  \tb  ", {L"p", L"a", L"b"}},
+        SplitCase{{"NothingAtAll"}, L"", {L""}},
+        SplitCase{{"QuotedProgramName"},
+                  L"\"C:\\Program Files\\huespin.exe\" a",
+                  {L"C:\\Program Files\\huespin.exe", L"a"}},
+        // The name knows no backslash escapes, only quotes.
+        SplitCase{{"ProgramNameWithQuotesInside"}, L"p\"a b\"\\x c", {L"pa b\\x", L"c"}},
+        SplitCase{{"QuotedBlanks"}, L"p \"a b\" c", {L"p", L"a b", L"c"}},
+        SplitCase{{"QuotesInsideAnArgument"}, L"p a\"b c\"d", {L"p", L"ab cd"}},
+        SplitCase{{"EmptyArgument"}, L"p \"\" x", {L"p", L"", L"x"}},
+        SplitCase{{"EscapedQuote"}, L"p a\\\"b", {L"p", L"a\"b"}},
+        SplitCase{{"TwoBackslashesThenQuote"}, L"p \"a\\\\\" b", {L"p", L"a\\", L"b"}},
+        SplitCase{{"ThreeBackslashesThenQuote"}, L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},
+        SplitCase{{"BackslashesAlone"}, L"p a\\\\b\\ c\\", {L"p", L"a\\\\b\\", L"c\\"}},
+        SplitCase{{"DoubledQuoteInAGroup"}, L"p \"a\"\"b\" c", {L"p", L"a\"b", L"c"}},
+        SplitCase{{"UnclosedGroup"}, L"p \"a b", {L"p", L"a b"}},
+        SplitCase{
+            {"NotAscii"}, L"p \x65e5\x672c.sys \xff11", {L"p", L"\x65e5\x672c.sys", L"\xff11"}}),
+    row_name);
 
 } // namespace
