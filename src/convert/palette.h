@@ -1,0 +1,78 @@
+// The startup picture's colours: the screen's VGA palette, which shows 64
+// levels a channel; choosing the colours for a picture at those levels;
+// laying colours around the hue circle; and mapping pixels to palette
+// entries, with or without error diffusion.
+//
+// Everything here gives the same result, to the bit, on every system and
+// compiler the programs are built with (Linux, Windows, WebAssembly): only
+// additions, multiplications, divisions and square roots of doubles, no
+// transcendental functions of the C library, and every ordering decided by
+// a total order, never by how a sort treats ties.
+#ifndef HUESPIN_CONVERT_PALETTE_H
+#define HUESPIN_CONVERT_PALETTE_H
+
+#include "picture/startup_bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A colour in sRGB, each channel from 0 to 255 but not rounded: what the
+// scaler makes and the palette is chosen for. Distances between colours
+// are squared Euclidean distances in these units.
+struct Colour {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+
+// The startup screen's DAC has 6 bits a channel: level c (0 to 63) shows
+// as the 8-bit value c << 2 | c >> 4.
+constexpr int vga_levels = 64;
+std::uint8_t vga_value(int level);
+
+// Whether each channel of colour is one of the 64 values the screen shows.
+bool is_vga_colour(const Rgb &colour);
+
+// The colour the screen shows that is nearest to colour.
+Rgb nearest_vga_colour(const Colour &colour);
+
+struct WeightedColour {
+    Colour colour;
+    double weight = 0; // how many pixels have it
+};
+
+// Exactly count colours for pixels: each a colour the screen shows, all
+// different from each other and from every colour in taken, chosen to make
+// the squared error of each pixel against its nearest colour among these
+// and taken small (a median cut, refined by k-means, with each centre kept
+// at a colour the screen shows). Where the pixels need fewer, the rest are
+// other colours the screen shows that no pixel comes near.
+std::vector<Rgb> choose_colours(const std::vector<WeightedColour> &pixels, std::size_t count,
+                                const std::vector<Rgb> &taken);
+
+// wanted, in its order, each colour made the nearest colour the screen
+// shows that is not yet in the result or in taken: for a palette whose
+// order is its author's, kept as far as the screen allows.
+std::vector<Rgb> distinct_vga_colours(const std::vector<Rgb> &wanted,
+                                      const std::vector<Rgb> &taken);
+
+// colours ordered around the hue circle from red through yellow, green,
+// cyan, blue and magenta back towards red, so that a rotation through them
+// flows; greys, which have no hue, come first, darkest first.
+std::vector<Rgb> in_hue_order(std::vector<Rgb> colours);
+
+// count fully saturated colours evenly around the hue circle, starting at
+// red and in hue order, all different colours the screen shows.
+std::vector<Rgb> rainbow_colours(std::size_t count);
+
+// Maps the pixels marked in use (width * height of each, row by row) to
+// entries first_entry + i of palette[i]: each to its nearest colour, or,
+// with dither, by Floyd-Steinberg error diffusion in serpentine order, the
+// error passed only to other pixels in use. Pixels not in use keep their
+// entries as they are.
+void map_to_palette(const std::vector<Colour> &pixels, const std::vector<bool> &use, int width,
+                    const std::vector<Rgb> &palette, std::size_t first_entry, bool dither,
+                    std::vector<std::uint8_t> &entries);
+
+#endif

@@ -1,0 +1,79 @@
+// Pictures decoded from the bytes of a PNG, JPEG, GIF or BMP file, row by
+// row, top row first, so that the caller can scale each row as it comes and
+// never hold the whole picture. Every decoder takes its size from the
+// header and refuses a picture over largest_picture_pixels before it
+// allocates anything for it; damaged and truncated files end in a status,
+// never a crash.
+#ifndef HUESPIN_DECODE_DECODE_H
+#define HUESPIN_DECODE_DECODE_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// 8 bits a channel, sRGB as stored; alpha 255 is opaque.
+struct Rgba {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+
+    friend bool operator==(const Rgba &a, const Rgba &b)
+    {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+    }
+};
+
+enum class PictureFormat { png, jpeg, gif, bmp };
+
+// "PNG", "JPEG", "GIF" or "BMP".
+std::string format_name(PictureFormat format);
+
+constexpr std::uint64_t largest_picture_pixels = 100'000'000;
+
+struct PictureInfo {
+    PictureFormat format = PictureFormat::png;
+    int width = 0; // as stored
+    int height = 0;
+    // Whether the picture can hold pixels less than opaque (an alpha
+    // channel, or a transparent colour or palette entry).
+    bool has_alpha = false;
+    // An indexed picture's colours (PNG with a palette, GIF, BMP of 1 to 8
+    // bits), each with its alpha; empty for any other.
+    std::vector<Rgba> palette;
+};
+
+// What the decoder hands its caller.
+struct RowReader {
+    // Called once, when the stored size is known and checked: returns how
+    // many times smaller (1, 2, 4 or 8) the picture may be delivered in
+    // each direction. Only a JPEG is ever delivered smaller, its decoder
+    // shrinking it at far less cost than decoding it whole.
+    std::function<int(const PictureInfo &info)> reduction;
+    // Called once, before the first row, with the size as delivered.
+    std::function<void(int width, int height)> begin;
+    // Called for each row, y from 0 (the top) to height - 1, with width
+    // pixels, and for an indexed picture the same row as palette indices
+    // (null for any other).
+    std::function<void(int y, const Rgba *pixels, const std::uint8_t *indices)> row;
+};
+
+enum class DecodeStatus {
+    decoded,
+    unknown_format, // none of the four signatures
+    damaged,        // the file is damaged, truncated, or of a kind not read (RLE, say)
+    too_large,      // over largest_picture_pixels, by its header
+};
+
+struct DecodeResult {
+    DecodeStatus status = DecodeStatus::decoded;
+    PictureInfo info;   // format and stored size, as far as they were read
+    std::string detail; // for damaged: what was wrong, in a few words
+};
+
+// Decodes bytes, a whole file, telling the format by its signature.
+DecodeResult decode_picture(std::string_view bytes, const RowReader &reader);
+
+#endif
