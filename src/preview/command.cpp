@@ -300,7 +300,7 @@ std::string output_name(const Options &options)
 // exit status when it cannot be used, which is told.
 std::optional<int> open_gif(const Options &options, const FileIdentity &picture, OutputFile &gif)
 {
-    const OutputRules rules{picture, false};
+    const OutputRules rules{{picture}, false};
     const OutputStatus status = options.output == "-" ? open_standard_output(rules, gif)
                                                       : open_output(options.output, rules, gif);
     switch (status) {

@@ -3,6 +3,7 @@
 
 #include "system/files_platform.h"
 
+#include <algorithm>
 #include <array>
 
 bool same_file(const FileIdentity &a, const FileIdentity &b)
@@ -40,6 +41,20 @@ bool flush_output(OutputFile &output)
     const bool written = write_fully(output, output.pending);
     output.pending.clear();
     return written;
+}
+
+bool is_kept(const OutputRules &rules, const FileIdentity &file)
+{
+    return std::any_of(rules.kept.begin(), rules.kept.end(),
+                       [&file](const FileIdentity &kept) { return same_file(kept, file); });
+}
+
+bool lands_on_kept(OutputFile &output, const FileIdentity &file)
+{
+    if (!is_kept(output.rules, file))
+        return false;
+    output.identity = file;
+    return true;
 }
 
 OutputStatus write_whole_file(const std::string &path, std::string_view bytes,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a file is, whatever path or link names it: the device and inode on
 // POSIX systems, the volume serial number and file index on Windows.
@@ -44,8 +45,8 @@ enum class OutputStatus {
 };
 
 struct OutputRules {
-    FileIdentity kept;          // a file no output may land on
-    bool keep_existing = false; // fail with exists rather than replace a file
+    std::vector<FileIdentity> kept; // files no output may land on
+    bool keep_existing = false;     // fail with exists rather than replace a file
 };
 
 // An output being written. What it holds beyond error and written is the
@@ -59,8 +60,16 @@ struct OutputFile {
     std::string target;    // the name the output takes over; empty when written directly
     std::string temporary; // the temporary file's name
     bool is_standard_output = false;
-    std::string pending; // bytes not yet handed to the system
+    std::string pending;   // bytes not yet handed to the system
+    FileIdentity identity; // once finished, the file the bytes are in; refused, the kept file
 };
+
+// Whether file is one of rules' kept files.
+bool is_kept(const OutputRules &rules, const FileIdentity &file);
+
+// Whether output would land on file, a kept one; if so, notes it as the
+// output's identity, so that the caller can tell which it is.
+bool lands_on_kept(OutputFile &output, const FileIdentity &file);
 
 // Opens path for writing, resolved as the system resolves it when it
 // opens it (no tidying of "..", every link followed).
@@ -78,8 +87,9 @@ bool write_output(OutputFile &output, std::string_view bytes);
 bool flush_output(OutputFile &output);
 
 // Makes the output whole: syncs it, renames the temporary over its target
-// and syncs the folder, checking once more that the target is not the
-// kept file. On any failure the temporary is removed.
+// and syncs the folder, checking once more that the target is not a kept
+// file, and notes in identity the file it now is. On any failure the
+// temporary is removed.
 OutputStatus finish_output(OutputFile &output);
 
 // Gives up the output: the temporary, if any, is removed and the target

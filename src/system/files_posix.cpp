@@ -136,14 +136,14 @@ void split_path(const std::string &path, std::string &folder, std::string &name)
 // folder where the system finds it.
 OutputStatus open_existing(const std::string &path, const struct stat &status, OutputFile &output)
 {
-    if (same_file(identity_of(status), output.rules.kept))
+    if (lands_on_kept(output, identity_of(status)))
         return OutputStatus::is_kept_file;
     if (!S_ISREG(status.st_mode)) {
         output.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (output.fd == -1)
             return fail(output, errno);
         // A name like /dev/fd/3 is checked as what was opened, too.
-        if (same_file(identity_of_descriptor(output.fd), output.rules.kept))
+        if (lands_on_kept(output, identity_of_descriptor(output.fd)))
             return OutputStatus::is_kept_file;
         return OutputStatus::ok;
     }
@@ -224,7 +224,7 @@ OutputStatus put_in_place(OutputFile &output)
 {
     struct stat status = {};
     const bool exists = fstatat(output.folder_fd, output.target.c_str(), &status, 0) == 0;
-    if (exists && same_file(identity_of(status), output.rules.kept))
+    if (exists && lands_on_kept(output, identity_of(status)))
         return OutputStatus::is_kept_file;
     if (output.rules.keep_existing) {
         // A link fails where the name is taken, as a rename would not.
@@ -299,7 +299,7 @@ OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
 {
     output = OutputFile{};
     output.rules = rules;
-    if (same_file(standard_output_identity(), rules.kept))
+    if (lands_on_kept(output, standard_output_identity()))
         return OutputStatus::is_kept_file;
     output.fd = STDOUT_FILENO;
     output.is_standard_output = true;
@@ -330,14 +330,18 @@ OutputStatus finish_output(OutputFile &output)
         abandon_output(output);
         return OutputStatus::failed;
     }
-    if (output.is_standard_output)
+    if (output.is_standard_output) {
+        output.identity = standard_output_identity();
         return OutputStatus::ok;
+    }
     if (output.temporary.empty()) {
+        output.identity = identity_of_descriptor(output.fd);
         const bool closed = close(output.fd) == 0;
         output.fd = -1;
         return closed ? OutputStatus::ok : fail(output, errno);
     }
     OutputStatus status = OutputStatus::ok;
+    output.identity = identity_of_descriptor(output.fd);
     if (fsync(output.fd) != 0)
         status = fail(output, errno);
     if (close(output.fd) != 0 && status == OutputStatus::ok)

@@ -161,7 +161,7 @@ OutputStatus open_output(const std::string &path, const OutputRules &rules, Outp
     const Existing existing = look_at(target);
     if (!existing.exists && existing.error != ERROR_FILE_NOT_FOUND)
         return fail(output, existing.error);
-    if (same_file(existing.identity, rules.kept))
+    if (lands_on_kept(output, existing.identity))
         return OutputStatus::is_kept_file;
     if (existing.is_folder)
         return fail_errno(output, EISDIR);
@@ -179,7 +179,7 @@ OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
 {
     output = OutputFile{};
     output.rules = rules;
-    if (same_file(standard_output_identity(), rules.kept))
+    if (lands_on_kept(output, standard_output_identity()))
         return OutputStatus::is_kept_file;
     output.fd = _fileno(stdout);
     output.is_standard_output = true;
@@ -207,8 +207,11 @@ OutputStatus finish_output(OutputFile &output)
         abandon_output(output);
         return OutputStatus::failed;
     }
-    if (output.is_standard_output)
+    if (output.is_standard_output) {
+        output.identity = standard_output_identity();
         return OutputStatus::ok;
+    }
+    output.identity = identity_of_handle(handle_of(output.fd));
     OutputStatus status = OutputStatus::ok;
     if (!output.temporary.empty() && FlushFileBuffers(handle_of(output.fd)) == 0)
         status = fail(output, GetLastError());
@@ -219,7 +222,7 @@ OutputStatus finish_output(OutputFile &output)
         return status;
     const std::wstring temporary = wide_from_utf8(output.temporary);
     const std::wstring target = wide_from_utf8(output.target);
-    if (status == OutputStatus::ok && same_file(look_at(target).identity, output.rules.kept))
+    if (status == OutputStatus::ok && lands_on_kept(output, look_at(target).identity))
         status = OutputStatus::is_kept_file;
     const DWORD replace = output.rules.keep_existing ? 0 : MOVEFILE_REPLACE_EXISTING;
     if (status == OutputStatus::ok &&
