@@ -9,6 +9,7 @@
 #include "picture/startup_bitmap.h"
 #include "preview/animation.h"
 #include "preview/gif_writer.h"
+#include "preview/report.h"
 #include "system/files.h"
 #include "system/options.h"
 #include "system/output.h"
@@ -110,186 +111,20 @@ std::string gif_name_for(const std::string &picture)
     return name.u8string();
 }
 
-std::string counted(std::uint64_t count, const std::string &thing)
-{
-    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-std::string dimensions(std::int64_t width, std::int64_t height)
-{
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
-std::string compression_name(std::uint32_t compression)
-{
-    switch (compression) {
-    case 0:
-        return "none";
-    case 1:
-        return "RLE8";
-    case 2:
-        return "RLE4";
-    case 3:
-        return "bit fields";
-    case 4:
-        return "JPEG";
-    case 5:
-        return "PNG";
-    default:
-        return "type " + std::to_string(compression);
-    }
-}
-
-std::string size_text(const BitmapHeader &header)
-{
-    const std::string text = dimensions(header.width, header.height) + " pixels";
-    return header.height < 0 ? text + ", rows stored top first" : text;
-}
-
 // Where the report goes, and whether all of it got there.
 struct Report {
     std::FILE *stream;
     std::string error; // why a line could not be written; empty while all could
 
-    void say(std::string_view text, std::string_view more = "")
+    void say(const ReportLines &lines)
     {
-        errno = 0;
-        if (!print_line(stream, text, more) && error.empty())
-            error = errno != 0 ? std::strerror(errno) : "write failed";
+        for (const std::string &line : lines) {
+            errno = 0;
+            if (!print_line(stream, line) && error.empty())
+                error = errno != 0 ? std::strerror(errno) : "write failed";
+        }
     }
 };
-
-// The lines that say what the picture is.
-void report_picture(Report &report, const Options &options, const StartupBitmap &bitmap)
-{
-    const std::string size = bitmap.file_size > largest_picture_file
-                                 ? "more than " + std::to_string(largest_picture_file)
-                                 : std::to_string(bitmap.file_size);
-    report.say("picture: " + options.picture, " (" + size + " bytes)");
-    if (!has_info_header(bitmap))
-        return;
-    const BitmapHeader &header = *bitmap.header;
-    report.say("size: ", size_text(header));
-    report.say("depth: ", std::to_string(header.bits_per_pixel) + " bits per pixel");
-    report.say("compression: ", compression_name(header.compression));
-    report.say("palette: ", counted(declared_colours(header), "colour"));
-}
-
-// The start colour: the one given, or else the picture's own byte 50.
-std::optional<std::uint8_t> start_colour(const Options &options, const StartupBitmap &bitmap)
-{
-    if (options.colour)
-        return options.colour;
-    if (has_info_header(bitmap))
-        return static_cast<std::uint8_t>(bitmap.header->colours_important & 0xffU);
-    return std::nullopt;
-}
-
-std::string what_cycles(std::uint8_t start)
-{
-    if (!palette_cycles(start))
-        return "no colour cycles, and Windows 95 shows the picture still";
-    if (animated_entry_count(start) == 1)
-        return "colour " + std::to_string(start) + " alone cycles";
-    return "colours " + std::to_string(start) + " to 255 cycle";
-}
-
-void report_start(Report &report, const Options &options, const StartupBitmap &bitmap,
-                  std::uint8_t start)
-{
-    const std::string from =
-        options.colour ? "from the command line" : "from the picture's byte 50";
-    report.say("start colour: ", std::to_string(start) + ", " + from + ": " + what_cycles(start));
-    if (!bitmap.pixels.empty())
-        report.say("animated pixels: ", std::to_string(animated_pixel_count(bitmap.pixels, start)) +
-                                            " of " + std::to_string(startup_pixel_count));
-}
-
-std::string problem_text(BitmapProblem problem, const StartupBitmap &bitmap)
-{
-    const BitmapHeader header = bitmap.header.value_or(BitmapHeader{});
-    switch (problem) {
-    case BitmapProblem::too_large:
-        return "the file is larger than " + std::to_string(largest_picture_file >> 20) +
-               " MiB, far larger than a startup picture, so Windows 95 will not load it";
-    case BitmapProblem::not_a_bitmap:
-        return "not a bitmap: the file does not begin with BM, so Windows 95 will not show it";
-    case BitmapProblem::truncated_headers:
-        return "the file ends within the bitmap's headers, at byte " +
-               std::to_string(bitmap.file_size) + " of " + std::to_string(headers_size) +
-               ", so Windows 95 will not show it";
-    case BitmapProblem::unknown_header:
-        return "the information header is " + std::to_string(header.header_size) +
-               " bytes, not the " + std::to_string(info_header_size) +
-               "-byte BITMAPINFOHEADER, so Windows 95 will not read it";
-    case BitmapProblem::wrong_size:
-        return "the picture is " + size_text(header) + ", not " +
-               dimensions(startup_width, startup_height) +
-               " stored bottom row first, so Windows 95 will not show it";
-    case BitmapProblem::wrong_depth:
-        return "the picture has " + std::to_string(header.bits_per_pixel) +
-               " bits per pixel, not 8, so Windows 95 will not show it";
-    case BitmapProblem::compressed:
-        return "the picture is compressed (" + compression_name(header.compression) +
-               "), and Windows 95 shows only uncompressed startup pictures";
-    case BitmapProblem::short_palette:
-        return "the palette has " + counted(declared_colours(header), "colour") + ", not " +
-               std::to_string(palette_entries) +
-               ", so Windows 95 will not show the picture as drawn";
-    case BitmapProblem::oversized_palette:
-        return "the header claims " + std::to_string(header.colours_used) +
-               " palette colours, more than the " + std::to_string(palette_entries) +
-               " an 8-bit picture can have, so Windows 95 will not read it";
-    case BitmapProblem::truncated_palette:
-        return "the file ends within the palette: it is truncated, and Windows 95 will not show "
-               "it";
-    case BitmapProblem::misplaced_pixels:
-        return "the pixels are said to start at byte " + std::to_string(header.pixel_offset) +
-               ", within the headers and palette, so Windows 95 will not show the picture as "
-               "drawn";
-    case BitmapProblem::truncated_pixels:
-        return "the pixel data ends before the picture does (it is said to start at byte " +
-               std::to_string(header.pixel_offset) + " of " + std::to_string(bitmap.file_size) +
-               "): the file is truncated, and Windows 95 will not show it";
-    }
-    return "unknown problem";
-}
-
-// Why nothing will move on the startup screen, if nothing will.
-std::optional<std::string> why_nothing_moves(const StartupBitmap &bitmap, std::uint8_t start)
-{
-    const std::string range = std::to_string(start) + " to 255";
-    if (!palette_cycles(start))
-        return "start colour 0: Windows 95 shows the picture still; huespin sets a start colour "
-               "to animate it";
-    if (animated_entry_count(start) == 1)
-        return "only colour 255 cycles, into itself, so nothing will move";
-    if (animated_pixel_count(bitmap.pixels, start) == 0)
-        return "no pixel uses colours " + range + ", so nothing will move";
-    const auto *const first = bitmap.palette.begin() + start;
-    if (std::all_of(first, bitmap.palette.end(), [first](const Rgb &c) { return c == *first; }))
-        return "colours " + range + " are all one colour, so nothing will move";
-    return std::nullopt;
-}
-
-// What is worth knowing about a picture Windows 95 will show.
-void report_warnings(Report &report, const StartupBitmap &bitmap, std::uint8_t start)
-{
-    if (const auto why = why_nothing_moves(bitmap, start))
-        report.say("warning: ", *why);
-    const std::uint32_t important = bitmap.header->colours_important;
-    if ((important >> 8) != 0)
-        report.say("warning: biClrImportant is " + std::to_string(important) +
-                   ": its upper three bytes are not zero; huespin leaves them as they are and "
-                   "writes the lowest, byte 50, alone");
-}
-
-void report_problems(Report &report, const StartupBitmap &bitmap)
-{
-    report.say("gif: not written");
-    for (const BitmapProblem problem : bitmap.problems)
-        report.say("problem: ", problem_text(problem, bitmap));
-}
 
 std::string output_name(const Options &options)
 {
@@ -364,24 +199,22 @@ int preview(Options options)
 
     const StartupBitmap bitmap = read_startup_bitmap(picture.bytes);
     Report report{gif.is_standard_output ? stderr : stdout, ""};
-    report_picture(report, options, bitmap);
-    const std::optional<std::uint8_t> start = start_colour(options, bitmap);
+    report.say(picture_lines(options.picture, bitmap));
+    const std::optional<std::uint8_t> start = start_colour(options.colour, bitmap);
     if (start)
-        report_start(report, options, bitmap, *start);
+        report.say(start_lines(bitmap, *start, options.colour.has_value()));
     int status = preview_problem;
     if (!bitmap.problems.empty()) {
         abandon_output(gif);
-        report_problems(report, bitmap);
+        report.say({"gif: not written"});
+        report.say(problem_lines(bitmap));
     } else if (const auto error = write_animation(
                    prepare_animation(bitmap.palette, bitmap.pixels, *start), options.delay, gif)) {
         complain("cannot write " + output_name(options) + ": ", *error);
         return preview_failed;
     } else {
-        report.say("gif: " + output_name(options),
-                   ", " + counted(cycle_frames(*start), "frame") + " of " +
-                       dimensions(screen_width, screen_height) + ", " +
-                       std::to_string(gif.written) + " bytes");
-        report_warnings(report, bitmap, *start);
+        report.say({gif_line(output_name(options), *start, gif.written)});
+        report.say(warning_lines(bitmap, *start));
         status = preview_written;
     }
     if (!report.error.empty()) {
