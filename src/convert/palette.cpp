@@ -496,6 +496,24 @@ Cut best_cut(const std::vector<Bin> &bins, const std::vector<std::size_t> &order
     return best;
 }
 
+// Puts the box's bins up to the cut before the rest, each part in the
+// order it had, so that every sum taken in it is the same on every system;
+// returns where the second part starts.
+std::size_t partition(const std::vector<Bin> &bins, const Box &box, const Cut &cut,
+                      std::vector<std::size_t> &order, std::vector<std::size_t> &scratch)
+{
+    scratch.clear();
+    std::size_t split = box.begin;
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+        if (level_in_cell(bins[order[i]].cell, cut.axis) <= cut.last_level)
+            order[split++] = order[i];
+        else
+            scratch.push_back(order[i]);
+    }
+    std::copy(scratch.begin(), scratch.end(), order.begin() + static_cast<std::ptrdiff_t>(split));
+    return split;
+}
+
 // Up to count boxes, each time splitting the one with the most error;
 // box_of_bin tells which box holds each bin.
 std::vector<Box> median_cut(const std::vector<Bin> &bins, std::size_t count,
@@ -504,6 +522,7 @@ std::vector<Box> median_cut(const std::vector<Bin> &bins, std::size_t count,
     std::vector<std::size_t> order(bins.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    std::vector<std::size_t> scratch;
     std::vector<Box> boxes;
     if (!bins.empty() && count > 0)
         boxes.push_back(box_of(bins, order, 0, bins.size()));
@@ -524,14 +543,7 @@ std::vector<Box> median_cut(const std::vector<Bin> &bins, std::size_t count,
             boxes[chosen].can_split = false;
             continue;
         }
-        // A stable partition, so that the bins' order, and every sum taken
-        // in it, is the same on every system.
-        const auto middle = std::stable_partition(
-            order.begin() + static_cast<std::ptrdiff_t>(box.begin),
-            order.begin() + static_cast<std::ptrdiff_t>(box.end), [&](std::size_t bin) {
-                return level_in_cell(bins[bin].cell, cut.axis) <= cut.last_level;
-            });
-        const auto split = static_cast<std::size_t>(middle - order.begin());
+        const std::size_t split = partition(bins, box, cut, order, scratch);
         boxes[chosen] = box_of(bins, order, box.begin, split);
         boxes.push_back(box_of(bins, order, split, box.end));
     }
