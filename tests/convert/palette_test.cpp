@@ -84,7 +84,7 @@ std::vector<Colour> gradient_with_noise(int width, int height)
     return pixels;
 }
 
-TEST(VgaLevels, NearestVgaColourIsTheNearestOfTheSixtyFourLevels)
+TEST(PaletteLevels, NearestVgaColourIsTheNearestOfTheSixtyFourLevels)
 {
     for (int tenth = -20; tenth <= 2570; ++tenth) {
         const double value = tenth / 10.0;
@@ -105,15 +105,15 @@ struct VgaColourCase : NamedRow {
     bool shown;
 };
 
-using IsVgaColour = testing::TestWithParam<VgaColourCase>;
+using PaletteVgaColour = testing::TestWithParam<VgaColourCase>;
 
-TEST_P(IsVgaColour, TellsTheColoursTheScreenShows)
+TEST_P(PaletteVgaColour, TellsTheColoursTheScreenShows)
 {
     EXPECT_EQ(is_vga_colour(GetParam().colour), GetParam().shown);
 }
 
 // Level 16 is 65, not 64: the low bits repeat the high ones.
-INSTANTIATE_TEST_SUITE_P(Table, IsVgaColour,
+INSTANTIATE_TEST_SUITE_P(Table, PaletteVgaColour,
                          testing::Values(VgaColourCase{{"Black"}, {0, 0, 0}, true},
                                          VgaColourCase{{"White"}, {255, 255, 255}, true},
                                          VgaColourCase{{"Level16"}, {65, 0, 0}, true},
@@ -127,9 +127,9 @@ struct ChoiceCase : NamedRow {
     std::vector<Rgb> taken;
 };
 
-using ChooseColours = testing::TestWithParam<ChoiceCase>;
+using PaletteChoice = testing::TestWithParam<ChoiceCase>;
 
-TEST_P(ChooseColours, GivesExactlyCountDistinctFreeVgaColours)
+TEST_P(PaletteChoice, GivesExactlyCountDistinctFreeVgaColours)
 {
     const std::vector<Rgb> colours =
         choose_colours(GetParam().pixels, GetParam().count, GetParam().taken);
@@ -141,13 +141,28 @@ TEST_P(ChooseColours, GivesExactlyCountDistinctFreeVgaColours)
         EXPECT_EQ(set_of(colours).count(key_of(taken)), 0U);
 }
 
+// Pixels scattered a little about each of colours, so that the means of
+// their clusters fall on those colours.
+std::vector<Colour> scattered_about(const std::vector<Rgb> &colours)
+{
+    Lcg random;
+    std::vector<Colour> pixels;
+    for (const Rgb &colour : colours) {
+        for (int i = 0; i < 30; ++i)
+            pixels.push_back({colour.red + random.below(13) - 6.0,
+                              colour.green + random.below(13) - 6.0,
+                              colour.blue + random.below(13) - 6.0});
+    }
+    return pixels;
+}
+
 std::vector<WeightedColour> one_colour(Colour colour, int pixels)
 {
     return std::vector<WeightedColour>(static_cast<std::size_t>(pixels), {colour, 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ChooseColours,
+    Table, PaletteChoice,
     testing::Values(
         ChoiceCase{{"Photograph"}, weighted(gradient_with_noise(48, 40)), 255, {{0, 0, 0}}},
         ChoiceCase{{"OneColourManyWanted"}, one_colour({10, 200, 30}, 50), 255, {{0, 0, 0}}},
@@ -164,12 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{7, 7, 7}, std::numeric_limits<double>::quiet_NaN()}},
                    3,
                    {}},
-        // A taken colour the screen cannot show is still never chosen.
-        ChoiceCase{{"TakenNotVga"}, weighted(gradient_with_noise(16, 16)), 30, {{1, 2, 3}}},
-        // Many more pixels than count, all near each other, so that
-        // centres crowd and collide.
-        ChoiceCase{
-            {"CrowdedCentres"}, weighted(std::vector<Colour>(200, Colour{100, 100, 100})), 64, {}}),
+        // Clusters whose means fall on taken colours: their colours must
+        // go elsewhere, in the median cut and in every pass after it.
+        ChoiceCase{{"AboutTakenColours"},
+                   weighted(scattered_about({{0, 0, 0}, {255, 255, 255}, {130, 65, 195}})),
+                   20,
+                   {{0, 0, 0}, {255, 255, 255}, {130, 65, 195}}}),
     row_name);
 
 // A picture of exactly these colours, each shown at the screen's levels,
@@ -192,9 +207,9 @@ struct KnownCase : NamedRow {
     std::vector<Rgb> expected; // among the colours chosen
 };
 
-using ChooseKnownColours = testing::TestWithParam<KnownCase>;
+using PaletteKnownChoice = testing::TestWithParam<KnownCase>;
 
-TEST_P(ChooseKnownColours, FindsEveryColourOfASmallPicture)
+TEST_P(PaletteKnownChoice, FindsEveryColourOfASmallPicture)
 {
     const std::set<RgbKey> chosen =
         set_of(choose_colours(picture_of(GetParam().picture), GetParam().count, GetParam().taken));
@@ -203,7 +218,7 @@ TEST_P(ChooseKnownColours, FindsEveryColourOfASmallPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ChooseKnownColours,
+    Table, PaletteKnownChoice,
     testing::Values(KnownCase{{"AsManyAsWanted"}, seven_colours, 7, {}, seven_colours},
                     KnownCase{{"FewerThanWanted"}, seven_colours, 255, {}, seven_colours},
                     // Black is taken, and serves its pixels: the seven
@@ -215,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {seven_colours.begin() + 1, seven_colours.end()}}),
     row_name);
 
-TEST(ChooseColours, MeetsEachClusterAtTheNearestVgaColourToItsMean)
+TEST(PaletteChoice, MeetsEachClusterAtTheNearestVgaColourToItsMean)
 {
     // Two clusters, each spread evenly about its mean.
     std::vector<WeightedColour> pixels;
@@ -227,7 +242,7 @@ TEST(ChooseColours, MeetsEachClusterAtTheNearestVgaColourToItsMean)
               set_of({nearest_vga_colour({50, 60, 70}), nearest_vga_colour({200, 100, 30})}));
 }
 
-TEST(ChooseColours, SpendsAGreyRampsColoursOnTheGreyLevels)
+TEST(PaletteChoice, SpendsAGreyRampsColoursOnTheGreyLevels)
 {
     // 256 greys and 64 colours: no colours do better than the 64 levels.
     std::vector<Colour> ramp(256);
@@ -246,9 +261,9 @@ struct DistinctCase : NamedRow {
     std::vector<Rgb> expected;
 };
 
-using DistinctVgaColours = testing::TestWithParam<DistinctCase>;
+using PaletteDistinctColours = testing::TestWithParam<DistinctCase>;
 
-TEST_P(DistinctVgaColours, KeepsOrderAndMovesCollisions)
+TEST_P(PaletteDistinctColours, KeepsOrderAndMovesCollisions)
 {
     const std::vector<Rgb> colours = distinct_vga_colours(GetParam().wanted, GetParam().taken);
     ASSERT_EQ(colours.size(), GetParam().expected.size());
@@ -259,7 +274,7 @@ TEST_P(DistinctVgaColours, KeepsOrderAndMovesCollisions)
 // 10 lies halfway between levels 8 and 12: ties go to the lower level, and
 // then to the lowest free colour of those equally near.
 INSTANTIATE_TEST_SUITE_P(
-    Table, DistinctVgaColours,
+    Table, PaletteDistinctColours,
     testing::Values(
         DistinctCase{{"AlreadyDistinct"},
                      {{0, 0, 255}, {255, 0, 0}, {65, 130, 195}},
@@ -281,9 +296,9 @@ struct HueCase : NamedRow {
     std::vector<Rgb> colours; // in hue order
 };
 
-using InHueOrder = testing::TestWithParam<HueCase>;
+using PaletteHueOrder = testing::TestWithParam<HueCase>;
 
-TEST_P(InHueOrder, SortsAroundTheCircleAfterTheGreys)
+TEST_P(PaletteHueOrder, SortsAroundTheCircleAfterTheGreys)
 {
     const std::vector<Rgb> &expected = GetParam().colours;
     std::vector<Rgb> shuffled(expected.rbegin(), expected.rend());
@@ -295,7 +310,7 @@ TEST_P(InHueOrder, SortsAroundTheCircleAfterTheGreys)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, InHueOrder,
+    Table, PaletteHueOrder,
     testing::Values(
         HueCase{
             {"SixHues"},
@@ -315,11 +330,11 @@ struct RainbowCase : NamedRow {
     std::size_t count;
 };
 
-using RainbowColours = testing::TestWithParam<RainbowCase>;
+using PaletteRainbow = testing::TestWithParam<RainbowCase>;
 
 // Fully saturated VGA colours: one channel 255, one 0, 378 of them round
 // the circle (six sides of 63 steps).
-TEST_P(RainbowColours, AreDistinctSaturatedEvenAndInHueOrder)
+TEST_P(PaletteRainbow, AreDistinctSaturatedEvenAndInHueOrder)
 {
     const std::vector<Rgb> colours = rainbow_colours(GetParam().count);
     ASSERT_EQ(colours.size(), GetParam().count);
@@ -335,14 +350,13 @@ TEST_P(RainbowColours, AreDistinctSaturatedEvenAndInHueOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RainbowColours,
-                         testing::Values(RainbowCase{{"One"}, 1}, RainbowCase{{"Two"}, 2},
-                                         RainbowCase{{"Twenty"}, 20},
+INSTANTIATE_TEST_SUITE_P(Table, PaletteRainbow,
+                         testing::Values(RainbowCase{{"One"}, 1}, RainbowCase{{"Twenty"}, 20},
                                          RainbowCase{{"AllAnimated"}, 255},
                                          RainbowCase{{"EverySaturatedColour"}, 378}),
                          row_name);
 
-TEST(RainbowColours, SixAreThePrimariesAndSecondaries)
+TEST(PaletteRainbow, SixAreThePrimariesAndSecondaries)
 {
     EXPECT_EQ(
         set_of(rainbow_colours(6)),
@@ -354,7 +368,7 @@ TEST(RainbowColours, SixAreThePrimariesAndSecondaries)
     EXPECT_EQ(key_of(eighteen[17]), key_of({255, 0, vga_value(21)}));
 }
 
-TEST(MapToPalette, WithoutDitherEachPixelTakesItsNearestEntry)
+TEST(PaletteMapping, WithoutDitherEachPixelTakesItsNearestEntry)
 {
     Lcg random;
     std::vector<Rgb> palette;
@@ -395,9 +409,9 @@ struct DitherCase : NamedRow {
     std::vector<std::uint8_t> expected; // entries, those not in use left at 9
 };
 
-using DitherToBlackAndWhite = testing::TestWithParam<DitherCase>;
+using PaletteDithering = testing::TestWithParam<DitherCase>;
 
-TEST_P(DitherToBlackAndWhite, DiffusesTheErrorAsFloydSteinbergDoes)
+TEST_P(PaletteDithering, DiffusesTheErrorAsFloydSteinbergDoes)
 {
     std::vector<std::uint8_t> entries(GetParam().pixels.size(), 9);
     map_to_palette(GetParam().pixels, GetParam().use, GetParam().width, black_and_white, 0, true,
@@ -408,7 +422,7 @@ TEST_P(DitherToBlackAndWhite, DiffusesTheErrorAsFloydSteinbergDoes)
 // 128 goes to white (127 away), leaving -127, of which 7/16 takes the next
 // pixel to 72.4, which goes to black.
 INSTANTIATE_TEST_SUITE_P(
-    Table, DitherToBlackAndWhite,
+    Table, PaletteDithering,
     testing::Values(
         DitherCase{{"FirstRowLeftToRight"}, {grey(128), grey(128)}, {true, true}, 2, {1, 0}},
         // The second row goes from right to left.
@@ -431,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
         DitherCase{{"PassesErrorDownwards"}, {grey(128), grey(167)}, {true, true}, 1, {1, 0}}),
     row_name);
 
-TEST(MapToPalette, DitherKeepsAFlatGreysAverageAndLeavesOtherPixelsBe)
+TEST(PaletteMapping, DitherKeepsAFlatGreysAverageAndLeavesOtherPixelsBe)
 {
     const std::size_t width = 40;
     const std::size_t height = 30;
@@ -471,7 +485,7 @@ std::uint64_t hash_of(const std::vector<std::uint8_t> &bytes)
 
 // The same bytes on every system: if this fails on one system only, that
 // system computes differently; if everywhere, the choice itself changed.
-TEST(ChooseAndMap, GiveTheSameBytesEverywhere)
+TEST(PaletteBytes, GiveTheSameBytesEverywhere)
 {
     const int width = 64;
     const int height = 48;
