@@ -368,29 +368,40 @@ TEST(PaletteRainbow, SixAreThePrimariesAndSecondaries)
     EXPECT_EQ(key_of(eighteen[17]), key_of({255, 0, vga_value(21)}));
 }
 
+// A random value from low to high in tenths.
+double between(Lcg &random, int low, int high)
+{
+    return (10 * low + random.below(10 * (high - low))) / 10.0;
+}
+
 TEST(PaletteMapping, WithoutDitherEachPixelTakesItsNearestEntry)
 {
+    // Palette and pixels crowd one corner, so that searches often start
+    // from an entry found before; a few pixels lie past 0 to 255.
     Lcg random;
     std::vector<Rgb> palette;
-    palette.reserve(41);
-    for (int i = 0; i < 40; ++i)
-        palette.push_back(nearest_vga_colour({static_cast<double>(random.below(256)),
-                                              static_cast<double>(random.below(256)),
-                                              static_cast<double>(random.below(256))}));
+    palette.reserve(61);
+    for (int i = 0; i < 60; ++i)
+        palette.push_back(nearest_vga_colour(
+            {between(random, 60, 160), between(random, 60, 160), between(random, 60, 160)}));
     palette.push_back(palette[3]); // a repeated colour: the first entry wins
     std::vector<Colour> pixels;
-    pixels.reserve(600);
-    for (int i = 0; i < 599; ++i)
+    pixels.reserve(3000);
+    for (int i = 0; i < 2990; ++i)
         pixels.push_back(
-            {random.below(2600) / 10.0, random.below(2600) / 10.0, random.below(2600) / 10.0});
+            {between(random, 50, 170), between(random, 50, 170), between(random, 50, 170)});
+    for (int i = 0; i < 9; ++i)
+        pixels.push_back(
+            {between(random, -30, 290), between(random, -30, 290), between(random, -30, 290)});
     pixels.push_back(colour_of(palette[3]));
     const std::size_t first_entry = 10;
     std::vector<std::uint8_t> entries(pixels.size(), 0);
-    map_to_palette(pixels, std::vector<bool>(pixels.size(), true), 8, palette, first_entry, false,
+    map_to_palette(pixels, std::vector<bool>(pixels.size(), true), 30, palette, first_entry, false,
                    entries);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const Colour wanted{std::min(pixels[i].red, 255.0), std::min(pixels[i].green, 255.0),
-                            std::min(pixels[i].blue, 255.0)};
+        const Colour wanted{std::clamp(pixels[i].red, 0.0, 255.0),
+                            std::clamp(pixels[i].green, 0.0, 255.0),
+                            std::clamp(pixels[i].blue, 0.0, 255.0)};
         std::size_t nearest = 0;
         for (std::size_t p = 1; p < palette.size(); ++p)
             if (distance(wanted, colour_of(palette[p])) <
@@ -440,6 +451,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 9, 1}},
         // 300 is clamped to 255 before white is found for it: no error.
         DitherCase{{"ClampsBeforeTakingTheError"}, {grey(300), grey(120)}, {true, true}, 2, {1, 0}},
+        // Of the -127 left by 128, 3/16 goes below behind, taking 140 to
+        // 116.2 (black), and 1/16 below ahead, taking 140 to 132.1 (white).
+        DitherCase{{"SharesBelowBehindAndAhead"},
+                   {grey(0), grey(128), grey(0), grey(140), grey(0), grey(140)},
+                   {false, true, false, true, false, true},
+                   3,
+                   {9, 1, 9, 0, 9, 1}},
         // 5/16 of the -127 left by 128 goes straight down, taking 167 to
         // 127.3, just on black's side.
         DitherCase{{"PassesErrorDownwards"}, {grey(128), grey(167)}, {true, true}, 1, {1, 0}}),
