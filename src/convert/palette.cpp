@@ -366,64 +366,38 @@ struct Bin {
     double weight = 0;
     Colour sum;         // of weight * colour
     double squares = 0; // of weight * squared length of colour
-    Colour mean;
 };
 
-// Stands for the cell of a pixel that counts for nothing.
-constexpr int no_cell = vga_cell_count;
-
-// The indices of cells in order of cell, equal cells in their given order:
-// a counting sort of 10 bits at a time (cells and no_cell need 19), which
-// goes through memory in order rather than all over a table of every cell.
-std::vector<std::size_t> sorted_by_cell(const std::vector<int> &cells)
+Colour mean_of(const Bin &bin)
 {
-    constexpr int digit_bits = 10;
-    constexpr std::size_t digits = std::size_t{1} << digit_bits;
-    std::vector<std::size_t> order(cells.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::vector<std::size_t> sorted(cells.size());
-    for (const int shift : {0, digit_bits}) {
-        const auto digit = [&](std::size_t i) {
-            return static_cast<std::size_t>(cells[i] >> shift) & (digits - 1);
-        };
-        std::vector<std::size_t> start(digits + 1);
-        for (const std::size_t i : order)
-            ++start[digit(i) + 1];
-        for (std::size_t d = 0; d < digits; ++d)
-            start[d + 1] += start[d];
-        for (const std::size_t i : order)
-            sorted[start[digit(i)]++] = i;
-        order.swap(sorted);
-    }
-    return order;
+    return scaled(bin.sum, 1 / bin.weight);
 }
 
-// One bin for each cell that pixels fall in, in order of cell.
+// One bin for each cell that pixels fall in, in the order the pixels
+// first fall in them. Fresh memory is slow to come by, so the bins are
+// kept small and found through a table of 4 bytes a cell.
 std::vector<Bin> binned(const std::vector<WeightedColour> &pixels)
 {
-    std::vector<int> cells(pixels.size(), no_cell);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        if (pixels[i].weight > 0)
-            cells[i] = cell_of(nearest_vga_colour(clamped(pixels[i].colour)));
+    std::vector<int> bin_of_cell(vga_cell_count, -1);
     std::vector<Bin> bins;
     // Reserved whole, since growing a vector this large costs more than
-    // filling it.
+    // filling it; the part never filled is never touched.
     bins.reserve(pixels.size());
-    for (const std::size_t i : sorted_by_cell(cells)) {
-        if (cells[i] == no_cell)
-            break;
-        if (bins.empty() || bins.back().cell != cells[i])
-            bins.push_back({cells[i], 0, {}, 0, {}});
-        Bin &bin = bins.back();
-        const double weight = pixels[i].weight;
-        const Colour colour = clamped(pixels[i].colour);
-        bin.weight += weight;
-        bin.sum = sum_of(bin.sum, scaled(colour, weight));
-        bin.squares += weight * squared_length(colour);
+    for (const WeightedColour &pixel : pixels) {
+        if (!(pixel.weight > 0))
+            continue;
+        const Colour colour = clamped(pixel.colour);
+        const int cell = cell_of(nearest_vga_colour(colour));
+        int &index = bin_of_cell[static_cast<std::size_t>(cell)];
+        if (index < 0) {
+            index = static_cast<int>(bins.size());
+            bins.push_back({cell, 0, {}, 0});
+        }
+        Bin &bin = bins[static_cast<std::size_t>(index)];
+        bin.weight += pixel.weight;
+        bin.sum = sum_of(bin.sum, scaled(colour, pixel.weight));
+        bin.squares += pixel.weight * squared_length(colour);
     }
-    for (Bin &bin : bins)
-        bin.mean = scaled(bin.sum, 1 / bin.weight);
     return bins;
 }
 
@@ -657,10 +631,11 @@ void assign(const std::vector<Bin> &bins, const Centres &centres, const std::vec
     assignment.room.resize(bins.size());
     assignment.total = 0;
     for (std::size_t i = 0; i < bins.size(); ++i) {
+        const Colour mean = mean_of(bins[i]);
         const std::size_t owner = assignment.owner[i];
         const std::size_t hint = owner == no_slot ? no_slot : slot_of_id[owner];
         if (hint != no_slot) {
-            const double d = distance(bins[i].mean, sorted.colours[hint]);
+            const double d = distance(mean, sorted.colours[hint]);
             const double room = assignment.room[i] - moved;
             if (d < sorted.clear[hint] ||
                 std::sqrt(d) * (1 + margin) + margin < room * (1 - margin)) {
@@ -670,7 +645,7 @@ void assign(const std::vector<Bin> &bins, const Centres &centres, const std::vec
                 continue;
             }
         }
-        const Nearest nearest = nearest_in(sorted, bins[i].mean, hint);
+        const Nearest nearest = nearest_in(sorted, mean, hint);
         assignment.owner[i] = sorted.ids[nearest.slot];
         assignment.room[i] = std::sqrt(nearest.others);
         assignment.error[i] = bins[i].weight * nearest.distance;
@@ -694,15 +669,15 @@ void reseed_empty(const std::vector<Bin> &bins, std::vector<double> error, Occup
             static_cast<std::size_t>(std::max_element(error.begin(), error.end()) - error.begin());
         if (worst == bins.size())
             return;
-        const Rgb seed = nearest_free_vga_colour(bins[worst].mean, occupied);
-        if (!(bins[worst].weight * distance(bins[worst].mean, colour_of(seed)) < error[worst]))
+        const Rgb seed = nearest_free_vga_colour(mean_of(bins[worst]), occupied);
+        if (!(bins[worst].weight * distance(mean_of(bins[worst]), colour_of(seed)) < error[worst]))
             return;
         centres.colours[i] = seed;
         centres.spare[i] = false;
         occupy(occupied, seed);
         for (std::size_t bin = 0; bin < bins.size(); ++bin)
-            error[bin] =
-                std::min(error[bin], bins[bin].weight * distance(bins[bin].mean, colour_of(seed)));
+            error[bin] = std::min(error[bin],
+                                  bins[bin].weight * distance(mean_of(bins[bin]), colour_of(seed)));
     }
 }
 
@@ -731,7 +706,7 @@ void update(const std::vector<Bin> &bins, const Assignment &assignment,
 
 constexpr int most_passes = 12;
 // Passes stop once one lessens the error by less than this part of it.
-constexpr double least_gain = 1.0 / 256;
+constexpr double least_gain = 1.0 / 128;
 
 // Lloyd's k-means, keeping the centres that gave the least error.
 Centres refined(const std::vector<Bin> &bins, Centres centres, Assignment assignment,
