@@ -281,6 +281,8 @@ struct Nearest {
     double others = no_distance;
 };
 
+// Takes the colour at slot as the best so far if it is nearer, or as near
+// and of a lower id.
 void consider(const SortedColours &sorted, const Colour &colour, std::size_t slot, Nearest &best)
 {
     const double d = distance(colour, sorted.colours[slot]);
@@ -319,13 +321,14 @@ bool nearest_around(const SortedColours &sorted, const Colour &colour, std::size
 }
 
 // The colour nearest to colour; hint, a slot or no_slot, is where the
-// search expects it, which only makes it faster.
+// search expects it, which only makes it faster: the hint alone may be
+// clear of all others, or its neighbours may settle it; otherwise the
+// search goes outwards along the axis.
 Nearest nearest_in(const SortedColours &sorted, const Colour &colour, std::size_t hint)
 {
     Nearest best;
-    const auto consider = [&](std::size_t slot) { ::consider(sorted, colour, slot, best); };
     if (hint != no_slot) {
-        consider(hint);
+        consider(sorted, colour, hint, best);
         if (best.distance < sorted.clear[hint]) {
             best.others = best.distance;
             return best;
@@ -345,7 +348,7 @@ Nearest nearest_in(const SortedColours &sorted, const Colour &colour, std::size_
             break;
         }
         if (slot != hint)
-            consider(slot);
+            consider(sorted, colour, slot, best);
     }
     for (std::size_t slot = start; slot-- > 0;) {
         const double gap = key - sorted.keys[slot];
@@ -354,7 +357,7 @@ Nearest nearest_in(const SortedColours &sorted, const Colour &colour, std::size_
             break;
         }
         if (slot != hint)
-            consider(slot);
+            consider(sorted, colour, slot, best);
     }
     return best;
 }
