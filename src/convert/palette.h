@@ -63,14 +63,16 @@ std::vector<Rgb> distinct_vga_colours(const std::vector<Rgb> &wanted,
 std::vector<Rgb> in_hue_order(std::vector<Rgb> colours);
 
 // count fully saturated colours evenly around the hue circle, starting at
-// red and in hue order, all different colours the screen shows.
+// red and in hue order, all different colours the screen shows. The
+// screen shows 378 fully saturated colours; past that many, the rest are
+// the nearest colours left.
 std::vector<Rgb> rainbow_colours(std::size_t count);
 
-// Maps the pixels marked in use (width * height of each, row by row) to
-// entries first_entry + i of palette[i]: each to its nearest colour, or,
-// with dither, by Floyd-Steinberg error diffusion in serpentine order, the
-// error passed only to other pixels in use. Pixels not in use keep their
-// entries as they are.
+// Maps the pixels marked in use to entries first_entry + i of palette[i]:
+// each to its nearest colour, or, with dither, by Floyd-Steinberg error
+// diffusion in serpentine order, the error passed only to other pixels in
+// use. pixels, use and entries each hold width * height, row by row;
+// pixels not in use keep their entries as they are.
 void map_to_palette(const std::vector<Colour> &pixels, const std::vector<bool> &use, int width,
                     const std::vector<Rgb> &palette, std::size_t first_entry, bool dither,
                     std::vector<std::uint8_t> &entries);
