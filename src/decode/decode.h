@@ -41,7 +41,10 @@ struct PictureInfo {
     // channel, or a transparent colour or palette entry).
     bool has_alpha = false;
     // An indexed picture's colours (PNG with a palette, GIF, BMP of 1 to 8
-    // bits), each with its alpha; empty for any other.
+    // bits), each with its alpha; empty for any other. A GIF whose frame
+    // leaves pixels of the screen uncovered, with no transparent index to
+    // give them, has one more entry, transparent, for them; where its map
+    // already holds 256 colours, it comes as not indexed.
     std::vector<Rgba> palette;
 };
 
@@ -64,7 +67,8 @@ enum class DecodeStatus {
     decoded,
     unknown_format, // none of the four signatures
     damaged,        // the file is damaged, truncated, or of a kind not read (RLE, say)
-    too_large,      // over largest_picture_pixels, by its header
+    too_large,      // over largest_picture_pixels, by its header (or, for a JPEG,
+                    // needing more memory to decode than is allowed)
 };
 
 struct DecodeResult {

@@ -42,12 +42,30 @@ constexpr std::size_t headers_size = file_header_size + info_header_size;
 constexpr std::size_t core_header_size = 12;
 constexpr BitmapField bc_width{18, 2};
 constexpr BitmapField bc_height{20, 2};
+constexpr BitmapField bc_planes{22, 2};
 constexpr BitmapField bc_bit_count{24, 2};
 
-constexpr std::uint32_t bi_rgb = 0; // no compression
+// The later versions of the information header, each holding the one
+// before it. From the 52-byte one on, the header holds the masks of
+// BI_BITFIELDS, and from the 56-byte one on, a mask for alpha; after a
+// 40-byte header, the three colour masks follow it in the same places.
+constexpr std::size_t info_v2_header_size = 52;
+constexpr std::size_t info_v3_header_size = 56;
+constexpr std::size_t info_v4_header_size = 108;
+constexpr std::size_t info_v5_header_size = 124;
+constexpr BitmapField bv_red_mask{54, 4};
+constexpr BitmapField bv_green_mask{58, 4};
+constexpr BitmapField bv_blue_mask{62, 4};
+constexpr BitmapField bv_alpha_mask{66, 4};
+constexpr std::size_t colour_masks_size = 12;
 
-// Palette entries are stored blue, green, red, then a reserved byte.
+constexpr std::uint32_t bi_rgb = 0;       // no compression
+constexpr std::uint32_t bi_bitfields = 3; // 16 or 32 bits a pixel, each channel under a mask
+
+// Palette entries are stored blue, green, red, then a reserved byte; after
+// a BITMAPCOREHEADER, without that byte.
 constexpr std::size_t palette_entry_size = 4;
+constexpr std::size_t core_palette_entry_size = 3;
 constexpr std::size_t palette_entries = 256;
 
 // The startup picture: 320 x 400 pixels of 8 bits, its rows of 320 bytes
