@@ -100,6 +100,12 @@ if(HUESPIN_JPEG_SOURCE)
         endif()
         list(APPEND jpeg_arguments -DCMAKE_TOOLCHAIN_FILE=${toolchain})
     endif()
+    if(EMSCRIPTEN)
+        # Emscripten's CMake runs its size checks under node and misreads
+        # them; WebAssembly's sizes are known.
+        list(APPEND jpeg_arguments
+            -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4)
+    endif()
     ExternalProject_Add(huespin_jpeg_build
         SOURCE_DIR ${HUESPIN_JPEG_SOURCE}
         BINARY_DIR ${jpeg_dir}
