@@ -7,7 +7,6 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -580,18 +579,6 @@ struct FailureRow : NamedRow {
     std::string detail_part;             // found in the detail, if not empty
 };
 
-void put_big_endian(std::string &bytes, std::size_t offset, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xffU);
-}
-
-void put_little_endian_16(std::string &bytes, std::size_t offset, std::uint32_t value)
-{
-    bytes[offset] = static_cast<char>(value & 0xffU);
-    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xffU);
-}
-
 std::string cut(std::string bytes, std::size_t keep_percent)
 {
     bytes.resize(bytes.size() * keep_percent / 100);
@@ -610,18 +597,6 @@ std::string small_png(PngColour colour = PngColour::rgb, int depth = 8,
     options.bit_depth = depth;
     options.palette = std::move(palette);
     return png_file(16, 16, samples, options);
-}
-
-// The IHDR's size changed, its CRC made right again.
-std::string png_claiming(std::uint32_t width, std::uint32_t height)
-{
-    std::string bytes = small_png();
-    put_big_endian(bytes, 16, width);
-    put_big_endian(bytes, 20, height);
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib takes raw bytes.
-    const auto *chunk = reinterpret_cast<const Bytef *>(bytes.data() + 12);
-    put_big_endian(bytes, 29, static_cast<std::uint32_t>(crc32(0, chunk, 17)));
-    return bytes;
 }
 
 std::string png_damaged()
@@ -649,19 +624,6 @@ std::string small_jpeg(JpegColour colour = JpegColour::ycc, bool progressive = f
     options.progressive = progressive;
     options.scans_per_coefficient = scans_per_coefficient;
     return jpeg_file(24, 16, pixels, options);
-}
-
-// The frame header's precision and size bytes changed.
-std::string jpeg_with_frame(std::string bytes, int precision, std::uint32_t width,
-                            std::uint32_t height)
-{
-    const std::size_t frame = std::min(bytes.find("\xff\xc0"), bytes.find("\xff\xc2"));
-    bytes[frame + 4] = static_cast<char>(precision);
-    bytes[frame + 5] = static_cast<char>(height >> 8);
-    bytes[frame + 6] = static_cast<char>(height & 0xff);
-    bytes[frame + 7] = static_cast<char>(width >> 8);
-    bytes[frame + 8] = static_cast<char>(width & 0xff);
-    return bytes;
 }
 
 // Cut halfway through the data after the first scan header.
@@ -697,12 +659,9 @@ std::string small_gif(std::size_t colours = 8, std::uint8_t highest_index = 7)
     return gif_file(16, 16, indices, options);
 }
 
-std::string gif_claiming(std::size_t size_at)
+std::string small_gif_claiming(std::size_t size_at)
 {
-    std::string bytes = small_gif();
-    put_little_endian_16(bytes, size_at, 20000);
-    put_little_endian_16(bytes, size_at + 2, 20000);
-    return bytes;
+    return gif_claiming(small_gif(), size_at, 20000, 20000);
 }
 
 std::string gif_damaged()
@@ -778,8 +737,11 @@ INSTANTIATE_TEST_SUITE_P(
                    damaged,
                    png,
                    ""},
-        FailureRow{
-            {"png_size_bomb"}, [] { return png_claiming(20000, 20000); }, too_large, png, ""},
+        FailureRow{{"png_size_bomb"},
+                   [] { return png_claiming(small_png(), 20000, 20000); },
+                   too_large,
+                   png,
+                   ""},
         FailureRow{{"png_index_past_palette"}, png_index_past_palette, damaged, png, "palette"},
         FailureRow{{"jpeg_damaged"},
                    [] { return jpeg_with_frame(small_jpeg(), 12, 24, 16); },
@@ -818,9 +780,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{{"gif_damaged"}, gif_damaged, damaged, gif, ""},
         FailureRow{{"gif_truncated"}, [] { return cut(small_gif(), 70); }, damaged, gif, ""},
         FailureRow{
-            {"gif_screen_bomb"}, [] { return gif_claiming(gif_screen); }, too_large, gif, ""},
+            {"gif_screen_bomb"}, [] { return small_gif_claiming(gif_screen); }, too_large, gif, ""},
         FailureRow{{"gif_frame_bomb"},
-                   [] { return gif_claiming(gif_descriptor + 5); },
+                   [] { return small_gif_claiming(gif_descriptor + 5); },
                    too_large,
                    gif,
                    ""},

@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio> // jpeglib.h needs FILE declared first.
@@ -449,4 +450,51 @@ std::string bmp_file(int width, int height, const std::vector<std::uint32_t> &va
                                static_cast<std::size_t>(x)));
     }
     return bytes;
+}
+
+namespace
+{
+
+void put_big_endian(std::string &bytes, std::size_t offset, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xffU);
+}
+
+void put_little_endian_16(std::string &bytes, std::size_t offset, std::uint32_t value)
+{
+    bytes[offset] = static_cast<char>(value & 0xffU);
+    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xffU);
+}
+
+} // namespace
+
+std::string png_claiming(std::string png, std::uint32_t width, std::uint32_t height)
+{
+    put_big_endian(png, 16, width);
+    put_big_endian(png, 20, height);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib takes raw bytes.
+    const auto *chunk = reinterpret_cast<const Bytef *>(png.data() + 12);
+    put_big_endian(png, 29, static_cast<std::uint32_t>(crc32(0, chunk, 17)));
+    return png;
+}
+
+std::string jpeg_with_frame(std::string jpeg, int precision, std::uint32_t width,
+                            std::uint32_t height)
+{
+    const std::size_t frame = std::min(jpeg.find("\xff\xc0"), jpeg.find("\xff\xc2"));
+    jpeg[frame + 4] = static_cast<char>(precision);
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xff);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xff);
+    return jpeg;
+}
+
+std::string gif_claiming(std::string gif, std::size_t offset, std::uint16_t width,
+                         std::uint16_t height)
+{
+    put_little_endian_16(gif, offset, width);
+    put_little_endian_16(gif, offset + 2, height);
+    return gif;
 }

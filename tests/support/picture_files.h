@@ -96,4 +96,19 @@ struct BmpOptions {
 std::string bmp_file(int width, int height, const std::vector<std::uint32_t> &values,
                      const BmpOptions &options);
 
+// The same pictures with their headers changed after they were written,
+// for the tests of what a reader refuses.
+
+// A PNG whose IHDR claims width x height pixels, its CRC made right again.
+std::string png_claiming(std::string png, std::uint32_t width, std::uint32_t height);
+
+// A JPEG whose frame header holds this precision and size.
+std::string jpeg_with_frame(std::string jpeg, int precision, std::uint32_t width,
+                            std::uint32_t height);
+
+// A GIF whose 16-bit width and height at offset (the screen's at 6, or an
+// image descriptor's) claim width x height pixels.
+std::string gif_claiming(std::string gif, std::size_t offset, std::uint16_t width,
+                         std::uint16_t height);
+
 #endif

@@ -1,0 +1,476 @@
+// huespin-convert: reads the options and the picture, makes the startup
+// picture, writes it (and, if asked, its preview GIF), and reports what it
+// made. No output ever lands on the picture or the layer it reads.
+#include "convert/command.h"
+
+#include "convert/convert.h"
+#include "picture/colour_index.h"
+#include "picture/palette_cycle.h"
+#include "picture/startup_bitmap.h"
+#include "picture/wording.h"
+#include "preview/animation.h"
+#include "preview/gif_writer.h"
+#include "system/files.h"
+#include "system/options.h"
+#include "system/output.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace
+{
+
+constexpr std::string_view program = "huespin-convert";
+constexpr std::string_view usage = "usage: huespin-convert [-h] [-o logo] [-c colour] "
+                                   "[-m fill|fit|stretch] [-b rows|none] [-a layer] [-r] [-n] "
+                                   "[-g gif] picture";
+constexpr std::string_view default_logo = "LOGO.SYS";
+// No picture file worth converting comes near this; a larger one is not read.
+constexpr std::size_t largest_input_file = std::size_t{1} << 30;
+// The GIF as huespin-preview makes it by default.
+constexpr unsigned preview_delay = 10;
+
+struct Options {
+    std::string picture;
+    std::string logo{default_logo};
+    bool logo_named = false;
+    std::optional<std::string> layer;
+    std::optional<std::string> gif;
+    bool band_given = false;
+    bool colour_given = false;
+    ConvertSettings settings;
+};
+
+// The files read, as the outputs must leave them.
+struct Inputs {
+    FileRead picture;
+    std::optional<FileRead> layer;
+    OutputRules rules;
+};
+
+void complain(std::string_view text, std::string_view more = "")
+{
+    std::string line(program);
+    line.append(": ").append(text);
+    (void)print_line(stderr, line, more);
+}
+
+int usage_error(std::string_view text, std::string_view more = "")
+{
+    complain(text, more);
+    (void)print_line(stderr, usage);
+    return convert_failed;
+}
+
+std::optional<FillMode> fill_mode(const std::string &name)
+{
+    if (name == "fill")
+        return FillMode::fill;
+    if (name == "fit")
+        return FillMode::fit;
+    if (name == "stretch")
+        return FillMode::stretch;
+    return std::nullopt;
+}
+
+// FIRST-LAST, two rows of the picture from 0 to 399, the first not below
+// the last.
+std::optional<BandRows> band_rows(const std::string &text)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return std::nullopt;
+    const auto first = parse_decimal(std::string_view(text).substr(0, dash), startup_height - 1);
+    const auto last = parse_decimal(std::string_view(text).substr(dash + 1), startup_height - 1);
+    const auto *const top = std::get_if<unsigned>(&first);
+    const auto *const bottom = std::get_if<unsigned>(&last);
+    if (top == nullptr || bottom == nullptr || *top > *bottom)
+        return std::nullopt;
+    return BandRows{static_cast<int>(*top), static_cast<int>(*bottom)};
+}
+
+// Reads one option into options; returns the exit status when the run
+// ends here, which is told.
+std::optional<int> take_option(const CommandOption &option, Options &options)
+{
+    switch (option.letter) {
+    case 'h':
+        (void)print_line(stdout, usage);
+        return convert_written;
+    case 'o':
+    case 'g':
+        if (option.argument.empty())
+            return usage_error(std::string("-") + option.letter + " takes a file name");
+        (option.letter == 'o' ? options.logo : options.gif.emplace()) = option.argument;
+        options.logo_named |= option.letter == 'o';
+        return std::nullopt;
+    case 'c': {
+        const auto parsed = parse_colour_argument(option.argument);
+        // The message is huespin's own, word for word.
+        if (const auto *refusal = std::get_if<NumberRefusal>(&parsed)) {
+            (void)print_line(stderr, colour_refusal_message(*refusal, option.argument));
+            return convert_failed;
+        }
+        options.settings.start = *std::get_if<std::uint8_t>(&parsed);
+        options.colour_given = true;
+        return std::nullopt;
+    }
+    case 'm':
+        if (const auto mode = fill_mode(option.argument)) {
+            options.settings.mode = *mode;
+            return std::nullopt;
+        }
+        return usage_error("-m takes fill, fit or stretch, not ", option.argument);
+    case 'b':
+        options.band_given = true;
+        if (option.argument == "none") {
+            options.settings.band.reset();
+            return std::nullopt;
+        }
+        if (const auto rows = band_rows(option.argument)) {
+            options.settings.band = rows;
+            return std::nullopt;
+        }
+        return usage_error("-b takes rows FIRST-LAST from 0 to 399, or none, not ",
+                           option.argument);
+    case 'a':
+        if (option.argument.empty())
+            return usage_error("-a takes a picture");
+        options.layer = option.argument;
+        return std::nullopt;
+    case 'r':
+        options.settings.reversed = true;
+        return std::nullopt;
+    case 'n':
+        options.settings.dither = false;
+        return std::nullopt;
+    default:
+        return usage_error(option_error(option));
+    }
+}
+
+std::optional<int> parse_command_line(int argc, char **argv, Options &options)
+{
+    for (CommandOption option; next_option(argc, argv, "ho:c:m:b:a:rng:", option);)
+        if (const auto status = take_option(option, options))
+            return status;
+    const std::vector<std::string> operands = remaining_operands(argc, argv);
+    if (operands.size() != 1)
+        return usage_error(operands.empty() ? "no picture named" : "too many arguments");
+    options.picture = operands[0];
+    if (options.layer && options.band_given)
+        return usage_error("-a and -b do not go together: the layer takes the band's place");
+    if (options.layer)
+        options.settings.band.reset();
+    const bool animated = options.layer || options.settings.band;
+    if (animated && options.colour_given && !palette_cycles(options.settings.start))
+        return usage_error("start colour 0 animates nothing; give -b none for a still picture");
+    return std::nullopt;
+}
+
+// Where the report goes, and whether all of it got there.
+struct Report {
+    std::string error; // why a line could not be written; empty while all could
+
+    void say(std::string_view text, std::string_view more = "")
+    {
+        errno = 0;
+        if (!print_line(stdout, text, more) && error.empty())
+            error = errno != 0 ? std::strerror(errno) : "write failed";
+    }
+};
+
+std::string rounded(double width, double height)
+{
+    return dimensions(std::lround(width), std::lround(height));
+}
+
+std::string described(const std::string &name, const PictureInfo &info)
+{
+    return name + " (" + format_name(info.format) + ", " + dimensions(info.width, info.height) +
+           " pixels)";
+}
+
+std::string entries(std::size_t first, std::size_t last)
+{
+    return first == last ? "entry " + std::to_string(first)
+                         : "entries " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The part used is told in the picture's own pixels, though a large JPEG
+// is decoded smaller.
+std::string screen_line(const Options &options, const Conversion &conversion)
+{
+    const double stored = conversion.picture.width;
+    const double factor = stored / conversion.delivered_width;
+    const Area &used = conversion.used;
+    switch (options.settings.mode) {
+    case FillMode::fill:
+        return "fill, the middle " + rounded(used.width * factor, used.height * factor) +
+               " of its pixels";
+    case FillMode::fit:
+        return "fit, the whole picture in " +
+               rounded(conversion.filled.width, conversion.filled.height) + " of " +
+               dimensions(startup_width, startup_height) + " pixels, with black bars";
+    case FillMode::stretch:
+        break;
+    }
+    return "stretch, the whole picture";
+}
+
+std::string direction(const Options &options)
+{
+    return options.settings.reversed ? "moving left to right" : "moving right to left";
+}
+
+std::string animated_line(const Options &options, const Conversion &conversion)
+{
+    const std::uint8_t start = conversion.start;
+    if (!palette_cycles(start))
+        return "none: byte 50 is 0, so Windows 95 shows the picture still";
+    const std::size_t count = animated_entry_count(start);
+    const std::string where = " (" + entries(start, 255) + "), " + direction(options);
+    if (!conversion.layer) {
+        const BandRows &band = *options.settings.band;
+        return "band in rows " + std::to_string(band.first) + " to " + std::to_string(band.last) +
+               ", " + counted(count, "colour") + where;
+    }
+    const std::string colours = conversion.layer_colours == LayerColours::own_order
+                                    ? "its own colours in its own order"
+                                    : "reduced to " + counted(count, "colour") + " in hue order";
+    return "layer " + described(*options.layer, *conversion.layer) + ", " + colours + ", over " +
+           counted(conversion.layer_pixels, "pixel") + where;
+}
+
+std::optional<std::string> why_nothing_moves(const Conversion &conversion)
+{
+    if (!palette_cycles(conversion.start))
+        return std::nullopt;
+    if (animated_entry_count(conversion.start) == 1)
+        return std::string("only colour 255 cycles, into itself, so nothing will move");
+    if (conversion.layer && conversion.layer_pixels == 0)
+        return std::string("the layer covers no pixel of the screen, so nothing will move");
+    return std::nullopt;
+}
+
+void report(Report &report, const Options &options, const Conversion &conversion)
+{
+    report.say("picture: ", described(options.picture, conversion.picture));
+    report.say("screen: ", screen_line(options, conversion));
+    const std::size_t still = conversion.still_colours;
+    report.say("still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
+               ", black in entry 0), " + (options.settings.dither ? "dithered" : "not dithered"));
+    report.say("animated: ", animated_line(options, conversion));
+    report.say("logo: " + options.logo, " (" + std::to_string(conversion.bytes.size()) +
+                                            " bytes), start colour " +
+                                            std::to_string(conversion.start));
+}
+
+// Reads the picture and the layer; returns the exit status when one cannot
+// be read, which is told.
+std::optional<int> read_inputs(const Options &options, Inputs &inputs)
+{
+    for (const std::string *name : {&options.picture, options.layer ? &*options.layer : nullptr}) {
+        if (name == nullptr)
+            continue;
+        FileRead read = read_file_up_to(*name, largest_input_file);
+        if (!read.error.empty()) {
+            complain("cannot read " + *name + ": ", read.error);
+            return convert_failed;
+        }
+        inputs.rules.kept.push_back(read.identity);
+        (name == &options.picture ? inputs.picture : inputs.layer.emplace()) = std::move(read);
+    }
+    inputs.rules.keep_existing = !options.logo_named;
+    return std::nullopt;
+}
+
+// Nothing may be said on a standard stream that is an input, not even why
+// the run ends.
+std::optional<int> check_streams(const Inputs &inputs)
+{
+    if (is_kept(inputs.rules, standard_error_identity()))
+        return convert_failed;
+    if (is_kept(inputs.rules, standard_output_identity())) {
+        complain("standard output is the picture itself; send the report elsewhere");
+        return convert_failed;
+    }
+    return std::nullopt;
+}
+
+// An output, named with the option letter.
+struct Named {
+    const std::string &name;
+    char option;
+};
+
+// Says which file the output would have landed on.
+void refuse_kept(const Named &output, const OutputFile &file, const Inputs &inputs)
+{
+    std::string what = "the startup picture just written";
+    if (same_file(file.identity, inputs.picture.identity))
+        what = "the picture itself";
+    else if (inputs.layer && same_file(file.identity, inputs.layer->identity))
+        what = "the layer itself";
+    complain(output.name, " is " + what + "; name another file with -" + output.option);
+}
+
+// Opens an output; returns the exit status when it cannot be used, which
+// is told.
+std::optional<int> open_named(const Named &output, const OutputRules &rules, OutputFile &file,
+                              const Inputs &inputs)
+{
+    const std::string &name = output.name;
+    switch (open_output(name, rules, file)) {
+    case OutputStatus::ok:
+        return std::nullopt;
+    case OutputStatus::is_kept_file:
+        refuse_kept(output, file, inputs);
+        break;
+    case OutputStatus::exists:
+        complain(name, " exists; name it with -o to replace it");
+        break;
+    case OutputStatus::failed:
+        complain("cannot write " + name + ": ", file.error);
+        break;
+    }
+    return convert_failed;
+}
+
+// Makes an output whole; returns the exit status when it cannot be, which
+// is told.
+std::optional<int> finish_named(const Named &output, OutputFile &file, const Inputs &inputs)
+{
+    const std::string &name = output.name;
+    switch (finish_output(file)) {
+    case OutputStatus::ok:
+        return std::nullopt;
+    case OutputStatus::is_kept_file:
+        refuse_kept(output, file, inputs);
+        break;
+    case OutputStatus::exists:
+        complain(name, " exists; name it with -o to replace it");
+        break;
+    case OutputStatus::failed:
+        complain("cannot write " + name + ": ", file.error);
+        break;
+    }
+    return convert_failed;
+}
+
+std::string unreadable(const std::string &name, const DecodeResult &decoded)
+{
+    switch (decoded.status) {
+    case DecodeStatus::unknown_format:
+        return name + " is not a PNG, JPEG, GIF or BMP picture";
+    case DecodeStatus::too_large:
+        return name + " is " + dimensions(decoded.info.width, decoded.info.height) +
+               " pixels, more than the 100 megapixels converted";
+    case DecodeStatus::damaged:
+    case DecodeStatus::decoded:
+        break;
+    }
+    return name + " cannot be read as a " + format_name(decoded.info.format) +
+           " picture: " + decoded.detail;
+}
+
+// Writes the preview GIF of logo, as huespin-preview makes it.
+std::optional<int> write_preview(const std::string &name, const std::string &logo, OutputFile &gif,
+                                 const Inputs &inputs, Report &report)
+{
+    const StartupBitmap bitmap = read_startup_bitmap(logo);
+    const auto start = static_cast<std::uint8_t>(bitmap.header->colours_important & 0xffU);
+    const GifWritten written =
+        write_gif(prepare_animation(bitmap.palette, bitmap.pixels, start), preview_delay,
+                  [&gif](std::string_view bytes) { return write_output(gif, bytes); });
+    if (!written.error.empty()) {
+        complain("cannot write " + name + ": ", gif.error.empty() ? written.error : gif.error);
+        abandon_output(gif);
+        return convert_failed;
+    }
+    if (const auto status = finish_named({name, 'g'}, gif, inputs))
+        return status;
+    report.say("gif: " + name, ", " + counted(cycle_frames(start), "frame") + " of " +
+                                   dimensions(screen_width, screen_height) + ", " +
+                                   std::to_string(gif.written) + " bytes");
+    return std::nullopt;
+}
+
+int convert(const Options &options)
+{
+    Inputs inputs;
+    if (const auto status = read_inputs(options, inputs))
+        return *status;
+    if (const auto status = check_streams(inputs))
+        return *status;
+    OutputFile logo;
+    if (const auto status = open_named({options.logo, 'o'}, inputs.rules, logo, inputs))
+        return *status;
+    OutputFile gif;
+    if (options.gif) {
+        OutputRules gif_rules = inputs.rules;
+        gif_rules.keep_existing = false;
+        if (const auto status = open_named({*options.gif, 'g'}, gif_rules, gif, inputs)) {
+            abandon_output(logo);
+            return *status;
+        }
+    }
+
+    const ConvertResult result = convert_picture(
+        inputs.picture.bytes,
+        inputs.layer ? std::optional<std::string_view>(inputs.layer->bytes) : std::nullopt,
+        options.settings);
+    if (result.status != ConvertStatus::converted) {
+        abandon_output(logo);
+        abandon_output(gif);
+        const bool picture = result.status == ConvertStatus::picture_unreadable;
+        complain(unreadable(picture ? options.picture : *options.layer, result.decoded));
+        return convert_unreadable;
+    }
+
+    const Conversion &conversion = result.conversion;
+    if (!write_output(logo, conversion.bytes)) {
+        complain("cannot write " + options.logo + ": ", logo.error);
+        abandon_output(logo);
+        abandon_output(gif);
+        return convert_failed;
+    }
+    if (const auto status = finish_named({options.logo, 'o'}, logo, inputs)) {
+        abandon_output(gif);
+        return *status;
+    }
+    Report said;
+    report(said, options, conversion);
+    if (options.gif) {
+        // The GIF must not land on the startup picture just written either.
+        gif.rules.kept.push_back(logo.identity);
+        if (const auto status = write_preview(*options.gif, conversion.bytes, gif, inputs, said))
+            return *status;
+    }
+    if (const auto why = why_nothing_moves(conversion))
+        said.say("warning: ", *why);
+    if (!said.error.empty()) {
+        complain("cannot write the report to standard output: ", said.error);
+        return convert_failed;
+    }
+    return convert_written;
+}
+
+} // namespace
+
+int convert_command(int argc, char **argv)
+{
+    Options options;
+    if (const auto status = parse_command_line(argc, argv, options))
+        return *status;
+    try {
+        return convert(options);
+    } catch (const std::bad_alloc &) {
+        complain("out of memory");
+        return convert_failed;
+    }
+}

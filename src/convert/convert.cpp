@@ -1,0 +1,266 @@
+// The conversion, step by step: the picture scaled onto the screen; the
+// animated part (a band, or the layer) given its entries and colours; the
+// still part's colours chosen and its pixels mapped to them; the bytes.
+#include "convert/convert.h"
+
+#include "convert/light.h"
+#include "convert/palette.h"
+#include "convert/resample.h"
+#include "picture/palette_cycle.h"
+#include "picture/startup_bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// Every pixel of the startup picture as it is being made.
+struct Canvas {
+    Palette palette{};
+    std::vector<std::uint8_t> entries = std::vector<std::uint8_t>(startup_pixel_count);
+    std::vector<bool> animated = std::vector<bool>(startup_pixel_count);
+};
+
+// How many times smaller a picture may be decoded and still give every
+// pixel of the startup picture at least two of its own each way.
+int reduction_for(const PictureInfo &info, FillMode mode)
+{
+    const Placement placement = place_picture(info.width, info.height, mode);
+    int reduction = 1;
+    while (reduction < 8 && placement.scale_x * reduction * 4 <= 1 &&
+           placement.scale_y * reduction * 4 <= 1)
+        reduction *= 2;
+    return reduction;
+}
+
+// The picture's own pixels' part of info, for the rows that follow.
+struct Decoding {
+    PictureInfo info;
+    std::vector<Rgba> opaque_where_not_black;
+};
+
+using Scaled = ScaledPicture;
+
+// The decoder's callbacks, filling scaled.
+RowReader reader_for(FillMode mode, bool is_layer, Scaled &scaled, Decoding &decoding)
+{
+    RowReader reader;
+    reader.reduction = [&decoding, mode](const PictureInfo &info) {
+        decoding.info = info;
+        return reduction_for(info, mode);
+    };
+    reader.begin = [&scaled, &decoding, mode, is_layer](int width, int height) {
+        scaled.width = width;
+        scaled.height = height;
+        scaled.placement = place_picture(width, height, mode);
+        scaled.colours = start_area_resampling(width, height, scaled.placement);
+        if (is_layer && !decoding.info.palette.empty())
+            scaled.indices = start_index_sampling(width, height, scaled.placement);
+    };
+    reader.row = [&scaled, &decoding, is_layer](int y, const Rgba *pixels,
+                                                const std::uint8_t *indices) {
+        if (is_layer && !decoding.info.has_alpha) {
+            auto &opaque = decoding.opaque_where_not_black;
+            opaque.assign(pixels, pixels + scaled.width);
+            for (Rgba &pixel : opaque)
+                pixel.alpha = pixel.red == 0 && pixel.green == 0 && pixel.blue == 0 ? 0 : 255;
+            pixels = opaque.data();
+        }
+        add_row(scaled.colours, y, pixels);
+        if (indices != nullptr && !scaled.indices.indices.empty())
+            sample_row(scaled.indices, y, pixels, indices);
+    };
+    return reader;
+}
+
+Colour over_black(const LinearPixel &pixel)
+{
+    return {srgb_from_linear(pixel.red), srgb_from_linear(pixel.green),
+            srgb_from_linear(pixel.blue)};
+}
+
+// The colour that covers the pixel, on its own.
+Colour unblended(const LinearPixel &pixel)
+{
+    return {srgb_from_linear(pixel.red / pixel.alpha), srgb_from_linear(pixel.green / pixel.alpha),
+            srgb_from_linear(pixel.blue / pixel.alpha)};
+}
+
+// Lays the animated part's colours into entries start on, and mirrors the
+// part when it runs the other way: entry start + i becomes
+// start + (count - 1 - i), for its pixels and its colour alike, so that the
+// first frame looks the same and the rotation runs backwards.
+void place_animated(Canvas &canvas, std::uint8_t start, const std::vector<Rgb> &colours,
+                    bool reversed)
+{
+    const std::size_t count = colours.size();
+    const auto mirrored = [&](std::size_t entry) {
+        return reversed ? start + (count - 1 - (entry - start)) : entry;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        canvas.palette[mirrored(start + i)] = colours[i];
+    for (std::size_t at = 0; at < startup_pixel_count; ++at)
+        if (canvas.animated[at])
+            canvas.entries[at] = static_cast<std::uint8_t>(mirrored(canvas.entries[at]));
+}
+
+// A rainbow across the width, one colour for each animated entry, rising
+// left to right.
+void draw_band(Canvas &canvas, const BandRows &band, std::uint8_t start)
+{
+    const std::size_t count = animated_entry_count(start);
+    for (auto y = static_cast<std::size_t>(band.first); y <= static_cast<std::size_t>(band.last);
+         ++y) {
+        for (std::size_t x = 0; x < startup_width; ++x) {
+            const std::size_t at = y * startup_width + x;
+            canvas.animated[at] = true;
+            canvas.entries[at] = static_cast<std::uint8_t>(start + x * count / startup_width);
+        }
+    }
+}
+
+// The highest palette index an opaque pixel of the layer uses, plus one;
+// 0 if it is not indexed.
+std::size_t indices_in_use(const Scaled &layer)
+{
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < layer.indices.indices.size(); ++at)
+        if (layer.indices.alpha[at] >= 128)
+            used = std::max<std::size_t>(used, layer.indices.indices[at] + 1U);
+    return used;
+}
+
+// A layer whose palette fits in the animated entries keeps it in its
+// author's order, index k in entry start + k; the entries beyond take its
+// colours again, as far as the screen shows them apart.
+std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer, std::uint8_t start)
+{
+    const std::size_t count = animated_entry_count(start);
+    const std::size_t used = indices_in_use(layer);
+    std::vector<Rgb> wanted;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rgba &colour = layer.decoded.info.palette[i % used];
+        wanted.push_back({colour.red, colour.green, colour.blue});
+    }
+    for (std::size_t at = 0; at < startup_pixel_count; ++at) {
+        if (layer.indices.alpha[at] < 128)
+            continue;
+        canvas.animated[at] = true;
+        canvas.entries[at] = static_cast<std::uint8_t>(start + layer.indices.indices[at]);
+    }
+    return distinct_vga_colours(wanted, {});
+}
+
+// Any other layer is reduced to the animated entries, its colours laid
+// around the hue circle so that the rotation flows through them.
+std::vector<Rgb> draw_layer_reduced(Canvas &canvas, const Scaled &layer, std::uint8_t start)
+{
+    std::vector<WeightedColour> covering;
+    std::vector<Colour> colours(startup_pixel_count);
+    for (std::size_t at = 0; at < startup_pixel_count; ++at) {
+        const LinearPixel &pixel = layer.colours.pixels[at];
+        if (pixel.alpha < 0.5)
+            continue;
+        canvas.animated[at] = true;
+        colours[at] = unblended(pixel);
+        covering.push_back({colours[at], 1});
+    }
+    const std::vector<Rgb> palette =
+        in_hue_order(choose_colours(covering, animated_entry_count(start), {}));
+    map_to_palette(colours, canvas.animated, startup_width, palette, start, false, canvas.entries);
+    return palette;
+}
+
+// The still part: black in entry 0, the picture's own colours after it,
+// its pixels mapped to them.
+std::size_t draw_still_part(Canvas &canvas, const Scaled &picture, std::size_t entries, bool dither)
+{
+    std::vector<bool> still(startup_pixel_count);
+    std::vector<Colour> colours(startup_pixel_count);
+    std::vector<WeightedColour> weighted;
+    for (std::size_t at = 0; at < startup_pixel_count; ++at) {
+        still[at] = !canvas.animated[at];
+        colours[at] = over_black(picture.colours.pixels[at]);
+        if (still[at])
+            weighted.push_back({colours[at], 1});
+    }
+    const Rgb black{0, 0, 0};
+    std::vector<Rgb> palette{black};
+    const std::vector<Rgb> chosen = choose_colours(weighted, entries - 1, {black});
+    palette.insert(palette.end(), chosen.begin(), chosen.end());
+    std::copy(palette.begin(), palette.end(), canvas.palette.begin());
+    map_to_palette(colours, still, startup_width, palette, 0, dither, canvas.entries);
+    return palette.size();
+}
+
+void report_placement(const Scaled &picture, Conversion &conversion)
+{
+    conversion.picture = picture.decoded.info;
+    conversion.used = picture.placement.used;
+    conversion.filled = picture.placement.filled;
+    conversion.delivered_width = picture.width;
+    conversion.delivered_height = picture.height;
+}
+
+} // namespace
+
+ScaledPicture scale_picture(std::string_view picture, FillMode mode, bool is_layer)
+{
+    ScaledPicture scaled;
+    Decoding decoding;
+    scaled.decoded = decode_picture(picture, reader_for(mode, is_layer, scaled, decoding));
+    return scaled;
+}
+
+ConvertResult convert_scaled(const ScaledPicture &picture, const ScaledPicture *layer,
+                             const ConvertSettings &settings)
+{
+    ConvertResult result;
+    result.decoded = picture.decoded;
+    if (picture.decoded.status != DecodeStatus::decoded) {
+        result.status = ConvertStatus::picture_unreadable;
+        return result;
+    }
+    if (layer != nullptr && layer->decoded.status != DecodeStatus::decoded) {
+        result.status = ConvertStatus::layer_unreadable;
+        result.decoded = layer->decoded;
+        return result;
+    }
+    Conversion &conversion = result.conversion;
+    report_placement(picture, conversion);
+    Canvas canvas;
+    const bool animated = layer != nullptr || settings.band;
+    const std::uint8_t start = animated ? settings.start : 0;
+    if (layer != nullptr) {
+        const std::size_t used = indices_in_use(*layer);
+        const bool own_order = used > 0 && used <= animated_entry_count(start) &&
+                               used <= layer->decoded.info.palette.size();
+        const std::vector<Rgb> colours = own_order ? draw_layer_in_own_order(canvas, *layer, start)
+                                                   : draw_layer_reduced(canvas, *layer, start);
+        place_animated(canvas, start, colours, settings.reversed);
+        conversion.layer = layer->decoded.info;
+        conversion.layer_colours = own_order ? LayerColours::own_order : LayerColours::reduced;
+        conversion.layer_pixels = static_cast<std::size_t>(
+            std::count(canvas.animated.begin(), canvas.animated.end(), true));
+    } else if (settings.band) {
+        draw_band(canvas, *settings.band, start);
+        place_animated(canvas, start, rainbow_colours(animated_entry_count(start)),
+                       settings.reversed);
+    }
+    const std::size_t still_entries = animated ? start : palette_entries;
+    conversion.still_colours = draw_still_part(canvas, picture, still_entries, settings.dither);
+    conversion.start = start;
+    conversion.bytes = startup_bitmap_bytes(canvas.palette, canvas.entries, start);
+    return result;
+}
+
+ConvertResult convert_picture(std::string_view picture, std::optional<std::string_view> layer,
+                              const ConvertSettings &settings)
+{
+    const ScaledPicture scaled = scale_picture(picture, settings.mode, false);
+    if (scaled.decoded.status != DecodeStatus::decoded || !layer)
+        return convert_scaled(scaled, nullptr, settings);
+    const ScaledPicture scaled_layer = scale_picture(*layer, settings.mode, true);
+    return convert_scaled(scaled, &scaled_layer, settings);
+}
