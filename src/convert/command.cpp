@@ -4,6 +4,7 @@
 #include "convert/command.h"
 
 #include "convert/convert.h"
+#include "convert/report.h"
 #include "picture/colour_index.h"
 #include "picture/palette_cycle.h"
 #include "picture/startup_bitmap.h"
@@ -184,92 +185,6 @@ struct Report {
     }
 };
 
-std::string rounded(double width, double height)
-{
-    return dimensions(std::lround(width), std::lround(height));
-}
-
-std::string described(const std::string &name, const PictureInfo &info)
-{
-    return name + " (" + format_name(info.format) + ", " + dimensions(info.width, info.height) +
-           " pixels)";
-}
-
-std::string entries(std::size_t first, std::size_t last)
-{
-    return first == last ? "entry " + std::to_string(first)
-                         : "entries " + std::to_string(first) + " to " + std::to_string(last);
-}
-
-// The part used is told in the picture's own pixels, though a large JPEG
-// is decoded smaller.
-std::string screen_line(const Options &options, const Conversion &conversion)
-{
-    const double stored = conversion.picture.width;
-    const double factor = stored / conversion.delivered_width;
-    const Area &used = conversion.used;
-    switch (options.settings.mode) {
-    case FillMode::fill:
-        return "fill, the middle " + rounded(used.width * factor, used.height * factor) +
-               " of its pixels";
-    case FillMode::fit:
-        return "fit, the whole picture in " +
-               rounded(conversion.filled.width, conversion.filled.height) + " of " +
-               dimensions(startup_width, startup_height) + " pixels, with black bars";
-    case FillMode::stretch:
-        break;
-    }
-    return "stretch, the whole picture";
-}
-
-std::string direction(const Options &options)
-{
-    return options.settings.reversed ? "moving left to right" : "moving right to left";
-}
-
-std::string animated_line(const Options &options, const Conversion &conversion)
-{
-    const std::uint8_t start = conversion.start;
-    if (!palette_cycles(start))
-        return "none: byte 50 is 0, so Windows 95 shows the picture still";
-    const std::size_t count = animated_entry_count(start);
-    const std::string where = " (" + entries(start, 255) + "), " + direction(options);
-    if (!conversion.layer) {
-        const BandRows &band = *options.settings.band;
-        return "band in rows " + std::to_string(band.first) + " to " + std::to_string(band.last) +
-               ", " + counted(count, "colour") + where;
-    }
-    const std::string colours = conversion.layer_colours == LayerColours::own_order
-                                    ? "its own colours in its own order"
-                                    : "reduced to " + counted(count, "colour") + " in hue order";
-    return "layer " + described(*options.layer, *conversion.layer) + ", " + colours + ", over " +
-           counted(conversion.layer_pixels, "pixel") + where;
-}
-
-std::optional<std::string> why_nothing_moves(const Conversion &conversion)
-{
-    if (!palette_cycles(conversion.start))
-        return std::nullopt;
-    if (animated_entry_count(conversion.start) == 1)
-        return std::string("only colour 255 cycles, into itself, so nothing will move");
-    if (conversion.layer && conversion.layer_pixels == 0)
-        return std::string("the layer covers no pixel of the screen, so nothing will move");
-    return std::nullopt;
-}
-
-void report(Report &report, const Options &options, const Conversion &conversion)
-{
-    report.say("picture: ", described(options.picture, conversion.picture));
-    report.say("screen: ", screen_line(options, conversion));
-    const std::size_t still = conversion.still_colours;
-    report.say("still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
-               ", black in entry 0), " + (options.settings.dither ? "dithered" : "not dithered"));
-    report.say("animated: ", animated_line(options, conversion));
-    report.say("logo: " + options.logo, " (" + std::to_string(conversion.bytes.size()) +
-                                            " bytes), start colour " +
-                                            std::to_string(conversion.start));
-}
-
 // Reads the picture and the layer; returns the exit status when one cannot
 // be read, which is told.
 std::optional<int> read_inputs(const Options &options, Inputs &inputs)
@@ -362,22 +277,6 @@ std::optional<int> finish_named(const Named &output, OutputFile &file, const Inp
     return convert_failed;
 }
 
-std::string unreadable(const std::string &name, const DecodeResult &decoded)
-{
-    switch (decoded.status) {
-    case DecodeStatus::unknown_format:
-        return name + " is not a PNG, JPEG, GIF or BMP picture";
-    case DecodeStatus::too_large:
-        return name + " is " + dimensions(decoded.info.width, decoded.info.height) +
-               " pixels, more than the 100 megapixels converted";
-    case DecodeStatus::damaged:
-    case DecodeStatus::decoded:
-        break;
-    }
-    return name + " cannot be read as a " + format_name(decoded.info.format) +
-           " picture: " + decoded.detail;
-}
-
 // Writes the preview GIF of logo, as huespin-preview makes it.
 std::optional<int> write_preview(const std::string &name, const std::string &logo, OutputFile &gif,
                                  const Inputs &inputs, Report &report)
@@ -428,7 +327,7 @@ int convert(const Options &options)
         abandon_output(logo);
         abandon_output(gif);
         const bool picture = result.status == ConvertStatus::picture_unreadable;
-        complain(unreadable(picture ? options.picture : *options.layer, result.decoded));
+        complain(unreadable_message(picture ? options.picture : *options.layer, result.decoded));
         return convert_unreadable;
     }
 
@@ -444,15 +343,18 @@ int convert(const Options &options)
         return *status;
     }
     Report said;
-    report(said, options, conversion);
+    for (const std::string &line : conversion_lines({options.picture, options.layer.value_or("")},
+                                                    options.settings, conversion))
+        said.say(line);
+    said.say(logo_line(options.logo, conversion));
     if (options.gif) {
         // The GIF must not land on the startup picture just written either.
         gif.rules.kept.push_back(logo.identity);
         if (const auto status = write_preview(*options.gif, conversion.bytes, gif, inputs, said))
             return *status;
     }
-    if (const auto why = why_nothing_moves(conversion))
-        said.say("warning: ", *why);
+    for (const std::string &line : conversion_warnings(conversion))
+        said.say(line);
     if (!said.error.empty()) {
         complain("cannot write the report to standard output: ", said.error);
         return convert_failed;

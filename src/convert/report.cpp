@@ -1,0 +1,132 @@
+// The converter's report, worded alike on the command line and the web page.
+#include "convert/report.h"
+
+#include "picture/bitmap_layout.h"
+#include "picture/palette_cycle.h"
+#include "picture/wording.h"
+
+#include <cmath>
+
+namespace
+{
+
+std::string rounded(double width, double height)
+{
+    return dimensions(std::lround(width), std::lround(height));
+}
+
+std::string described(const std::string &name, const PictureInfo &info)
+{
+    return name + " (" + format_name(info.format) + ", " + dimensions(info.width, info.height) +
+           " pixels)";
+}
+
+std::string entries(std::size_t first, std::size_t last)
+{
+    return first == last ? "entry " + std::to_string(first)
+                         : "entries " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The part used is told in the picture's own pixels, though a large JPEG
+// is decoded smaller.
+std::string screen_line(const ConvertSettings &settings, const Conversion &conversion)
+{
+    const double stored = conversion.picture.width;
+    const double factor = stored / conversion.delivered_width;
+    const Area &used = conversion.used;
+    switch (settings.mode) {
+    case FillMode::fill:
+        return "fill, the middle " + rounded(used.width * factor, used.height * factor) +
+               " of its pixels";
+    case FillMode::fit:
+        return "fit, the whole picture in " +
+               rounded(conversion.filled.width, conversion.filled.height) + " of " +
+               dimensions(startup_width, startup_height) + " pixels, with black bars";
+    case FillMode::stretch:
+        break;
+    }
+    return "stretch, the whole picture";
+}
+
+std::string direction(const ConvertSettings &settings)
+{
+    return settings.reversed ? "moving left to right" : "moving right to left";
+}
+
+std::string animated_line(const ConversionNames &names, const ConvertSettings &settings,
+                          const Conversion &conversion)
+{
+    const std::uint8_t start = conversion.start;
+    if (!palette_cycles(start))
+        return "none: byte 50 is 0, so Windows 95 shows the picture still";
+    const std::size_t count = animated_entry_count(start);
+    const std::string where = " (" + entries(start, 255) + "), " + direction(settings);
+    if (!conversion.layer) {
+        const BandRows &band = *settings.band;
+        return "band in rows " + std::to_string(band.first) + " to " + std::to_string(band.last) +
+               ", " + counted(count, "colour") + where;
+    }
+    const std::string colours = conversion.layer_colours == LayerColours::own_order
+                                    ? "its own colours in its own order"
+                                    : "reduced to " + counted(count, "colour") + " in hue order";
+    return "layer " + described(names.layer, *conversion.layer) + ", " + colours + ", over " +
+           counted(conversion.layer_pixels, "pixel") + where;
+}
+
+std::optional<std::string> why_nothing_moves(const Conversion &conversion)
+{
+    if (!palette_cycles(conversion.start))
+        return std::nullopt;
+    if (animated_entry_count(conversion.start) == 1)
+        return std::string("only colour 255 cycles, into itself, so nothing will move");
+    if (conversion.layer && conversion.layer_pixels == 0)
+        return std::string("the layer covers no pixel of the screen, so nothing will move");
+    return std::nullopt;
+}
+
+} // namespace
+
+ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
+                             const Conversion &conversion)
+{
+    const std::size_t still = conversion.still_colours;
+    return {"picture: " + described(names.picture, conversion.picture),
+            "screen: " + screen_line(settings, conversion),
+            "still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
+                ", black in entry 0), " + (settings.dither ? "dithered" : "not dithered"),
+            "animated: " + animated_line(names, settings, conversion)};
+}
+
+ReportLines conversion_warnings(const Conversion &conversion)
+{
+    if (const auto why = why_nothing_moves(conversion))
+        return {"warning: " + *why};
+    return {};
+}
+
+std::string logo_line(const std::string &name, const Conversion &conversion)
+{
+    return "logo: " + name + " (" + std::to_string(conversion.bytes.size()) +
+           " bytes), start colour " + std::to_string(conversion.start);
+}
+
+std::string unreadable_message(const std::string &name, const DecodeResult &decoded)
+{
+    switch (decoded.status) {
+    case DecodeStatus::unknown_format:
+        return name + " is not a PNG, JPEG, GIF or BMP picture";
+    case DecodeStatus::too_large: {
+        const std::string size = dimensions(decoded.info.width, decoded.info.height) + " pixels";
+        if (std::uint64_t{static_cast<unsigned>(decoded.info.width)} *
+                static_cast<unsigned>(decoded.info.height) >
+            largest_picture_pixels)
+            return name + " is " + size + ", more than the 100 megapixels converted";
+        return name + " is " + size + ", more than can be decoded in the memory allowed";
+    }
+    case DecodeStatus::damaged:
+    case DecodeStatus::decoded:
+        break;
+    }
+    return name + " cannot be read as a " + format_name(decoded.info.format) +
+           " picture: " + decoded.detail;
+}

@@ -1,0 +1,31 @@
+// What huespin-convert says of what it made, line by line, each without
+// its line end: the command line prints these lines; the web page shows
+// the same.
+#ifndef HUESPIN_CONVERT_REPORT_H
+#define HUESPIN_CONVERT_REPORT_H
+
+#include "convert/convert.h"
+#include "preview/report.h"
+
+#include <string>
+
+// How the picture and the layer are named in the report.
+struct ConversionNames {
+    std::string picture;
+    std::string layer;
+};
+
+// "picture:", "screen:", "still colours:" and "animated:".
+ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
+                             const Conversion &conversion);
+
+// The "warning:" lines: when nothing will move.
+ReportLines conversion_warnings(const Conversion &conversion);
+
+// "logo: NAME (N bytes), start colour S".
+std::string logo_line(const std::string &name, const Conversion &conversion);
+
+// Why a picture named name cannot be converted, from its decoding.
+std::string unreadable_message(const std::string &name, const DecodeResult &decoded);
+
+#endif
