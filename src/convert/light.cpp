@@ -51,9 +51,20 @@ const std::array<double, table_size> &curve_table()
 
 } // namespace
 
+const std::array<double, 256> &linear_from_srgb_table()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> values{};
+        for (std::size_t value = 0; value < values.size(); ++value)
+            values[value] = curve_table()[value * steps];
+        return values;
+    }();
+    return table;
+}
+
 double linear_from_srgb(std::uint8_t value)
 {
-    return curve_table()[std::size_t{value} * steps];
+    return linear_from_srgb_table()[value];
 }
 
 double srgb_from_linear(double linear)

@@ -8,7 +8,12 @@
 #ifndef HUESPIN_CONVERT_LIGHT_H
 #define HUESPIN_CONVERT_LIGHT_H
 
+#include <array>
 #include <cstdint>
+
+// The linear light, 0 to 1, of each 8-bit sRGB value, for loops that take
+// many.
+const std::array<double, 256> &linear_from_srgb_table();
 
 // The linear light, 0 to 1, of an 8-bit sRGB value.
 double linear_from_srgb(std::uint8_t value);

@@ -32,11 +32,16 @@ std::vector<Contribution> overlaps(int count, double scale, double offset, int t
     return found;
 }
 
-LinearPixel linear(const Rgba &pixel)
+// The row in linear light, each colour multiplied by its alpha.
+void to_linear(const Rgba *pixels, std::vector<LinearPixel> &row)
 {
-    const double alpha = pixel.alpha / 255.0;
-    return {linear_from_srgb(pixel.red) * alpha, linear_from_srgb(pixel.green) * alpha,
-            linear_from_srgb(pixel.blue) * alpha, alpha};
+    const auto &linear = linear_from_srgb_table();
+    for (LinearPixel &to : row) {
+        const double alpha = pixels->alpha / 255.0;
+        to = {linear[pixels->red] * alpha, linear[pixels->green] * alpha,
+              linear[pixels->blue] * alpha, alpha};
+        ++pixels;
+    }
 }
 
 void add(LinearPixel &to, const LinearPixel &from, double weight)
@@ -67,6 +72,7 @@ AreaResampler start_area_resampling(int width, int height, const Placement &plac
     resampler.width = width;
     resampler.across = overlaps(width, placement.scale_x, placement.offset_x, startup_width);
     resampler.down = overlaps(height, placement.scale_y, placement.offset_y, startup_height);
+    resampler.linear.resize(static_cast<std::size_t>(width));
     resampler.row.resize(startup_width);
     resampler.pixels.resize(startup_pixel_count);
     return resampler;
@@ -79,10 +85,11 @@ void add_row(AreaResampler &resampler, int y, const Rgba *pixels)
         [](const Contribution &contribution, int row) { return contribution.source < row; });
     if (first == resampler.down.end() || first->source != y)
         return;
+    to_linear(pixels, resampler.linear);
     std::fill(resampler.row.begin(), resampler.row.end(), LinearPixel{});
     for (const Contribution &across : resampler.across)
-        add(resampler.row[static_cast<std::size_t>(across.target)], linear(pixels[across.source]),
-            across.weight);
+        add(resampler.row[static_cast<std::size_t>(across.target)],
+            resampler.linear[static_cast<std::size_t>(across.source)], across.weight);
     for (auto down = first; down != resampler.down.end() && down->source == y; ++down) {
         auto *const target =
             resampler.pixels.data() + static_cast<std::size_t>(down->target) * startup_width;

@@ -33,7 +33,8 @@ struct AreaResampler {
     int width = 0; // the picture's
     std::vector<Contribution> across;
     std::vector<Contribution> down;  // sorted by source row
-    std::vector<LinearPixel> row;    // one picture row, resampled across
+    std::vector<LinearPixel> linear; // one picture row, in linear light
+    std::vector<LinearPixel> row;    // the same row, resampled across
     std::vector<LinearPixel> pixels; // the startup picture's, row by row
 };
 

@@ -17,6 +17,10 @@ FileRead read_file_up_to(const std::string &path, std::size_t limit)
     const int fd = open_for_reading(path, file);
     if (fd == -1)
         return file;
+    // Room for the whole file at once, where its size is known, rather
+    // than growing (and copying) as it is read.
+    file.bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.size_hint, limit + 1)));
     std::array<char, std::size_t{1} << 16> buffer{};
     long count = 0;
     while (file.bytes.size() <= limit &&

@@ -26,7 +26,8 @@ bool same_file(const FileIdentity &a, const FileIdentity &b);
 struct FileRead {
     std::string bytes;
     FileIdentity identity;
-    std::string error; // empty unless the file could not be read
+    std::string error;           // empty unless the file could not be read
+    std::uint64_t size_hint = 0; // the size a regular file had when opened, else 0
 };
 
 // The file at path, or, if it is larger than limit bytes, its first

@@ -245,10 +245,15 @@ int open_for_reading(const std::string &path, FileRead &file)
 {
     // O_NOCTTY: a terminal named as a file must not become the controlling one.
     const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd == -1)
+    if (fd == -1) {
         file.error = error_text(errno);
-    else
-        file.identity = identity_of_descriptor(fd);
+        return fd;
+    }
+    struct stat status = {};
+    if (fstat(fd, &status) == 0) {
+        file.identity = identity_of(status);
+        file.size_hint = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    }
     return fd;
 }
 

@@ -123,10 +123,14 @@ OutputStatus create_temporary(const std::wstring &target, OutputFile &output)
 int open_for_reading(const std::string &path, FileRead &file)
 {
     const int fd = open_wide(wide_from_utf8(path), _O_RDONLY);
-    if (fd == -1)
+    if (fd == -1) {
         file.error = error_text(errno);
-    else
-        file.identity = identity_of_handle(handle_of(fd));
+        return fd;
+    }
+    file.identity = identity_of_handle(handle_of(fd));
+    LARGE_INTEGER size{};
+    if (GetFileType(handle_of(fd)) == FILE_TYPE_DISK && GetFileSizeEx(handle_of(fd), &size) != 0)
+        file.size_hint = static_cast<std::uint64_t>(size.QuadPart);
     return fd;
 }
 

@@ -1,0 +1,251 @@
+// The page's own part: it reads the files the user gives, hands their bytes
+// to huespin's code compiled to WebAssembly, shows what that code says and
+// draws the frames it makes. It computes nothing of the pictures itself,
+// and, once loaded, asks nothing of the network.
+'use strict';
+
+(async function () {
+  const $ = (id) => document.getElementById(id);
+  const width = 640;
+  const height = 480;
+  const huespin = await HuespinModule();
+  const screen = $('screen').getContext('2d');
+  const kinds = { startup: 0, other: 1, unreadable: 2 };
+  const modes = ['fill', 'fit', 'stretch'];
+  let frames = 0;
+  let step = 0;
+  let playing = true;
+  let shownAt = 0;
+  let converting = null;
+  let pictureName = 'picture';
+
+  // Calls into the module.
+  const text = () => huespin.UTF8ToString(huespin._page_text());
+  const call = (name, types, args) => huespin.ccall(name, 'number', types, args);
+  function handOver(bytes) {
+    const at = huespin._page_buffer(bytes.length);
+    huespin.HEAPU8.set(bytes, at);
+  }
+  function output(size) {
+    const at = huespin._page_output();
+    return huespin.HEAPU8.slice(at, at + size);
+  }
+
+  function say(message) {
+    $('status').textContent = message;
+  }
+
+  function showReport(report) {
+    $('report').textContent = report;
+    $('report-section').hidden = report === '';
+  }
+
+  // The startup screen.
+  function draw() {
+    if (frames === 0) {
+      screen.clearRect(0, 0, width, height);
+      $('frame-shown').textContent = '';
+      return;
+    }
+    const at = huespin._page_frame(step);
+    const pixels = new Uint8ClampedArray(huespin.HEAPU8.slice(at, at + width * height * 4).buffer);
+    screen.putImageData(new ImageData(pixels, width, height), 0, 0);
+    $('frame-shown').textContent = `frame ${step + 1} of ${frames}`;
+  }
+
+  function restart() {
+    frames = huespin._page_frames();
+    step = 0;
+    $('screen-section').hidden = frames === 0;
+    draw();
+  }
+
+  function tick(now) {
+    const delay = 1000 / Number($('speed').value);
+    if (playing && frames > 1 && now - shownAt >= delay) {
+      step = (step + 1) % frames;
+      shownAt = now;
+      draw();
+    }
+    requestAnimationFrame(tick);
+  }
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  // Opening a file.
+  async function open(file) {
+    if (!file) {
+      return;
+    }
+    say(`Reading ${file.name}…`);
+    handOver(new Uint8Array(await file.arrayBuffer()));
+    pictureName = file.name;
+    const kind = call('page_open', ['string'], [file.name]);
+    $('startup').hidden = kind !== kinds.startup;
+    $('convert').hidden = kind !== kinds.other;
+    if (kind === kinds.startup) {
+      const start = huespin._page_start();
+      $('start').value = String(start);
+      $('start-slider').value = String(start);
+      $('start-message').textContent = '';
+      showReport(text());
+      say(`${file.name} is a startup picture that Windows 95 shows.`);
+      restart();
+    } else if (kind === kinds.other) {
+      say(`${file.name} can be made into a startup picture.`);
+      convertNow();
+    } else {
+      showReport(text());
+      say(`${file.name} is neither a startup picture Windows 95 shows nor a picture to convert.`);
+      restart();
+    }
+  }
+
+  // A startup picture's start colour, with huespin's rules and messages.
+  function tryStart(value) {
+    const colour = call('page_colour', ['string'], [value]);
+    if (colour < 0) {
+      $('start-message').textContent = text();
+      return;
+    }
+    $('start-message').textContent = '';
+    $('start-slider').value = String(colour);
+    call('page_set_start', ['number'], [colour]);
+    showReport(text());
+    restart();
+  }
+
+  // Converting, with the settings as they stand, a little after the last
+  // change, so that a slider's run converts once.
+  function convertSoon() {
+    clearTimeout(converting);
+    converting = setTimeout(convertNow, 150);
+  }
+
+  function animatedPart() {
+    return document.querySelector('input[name="animated"]:checked').value;
+  }
+
+  function convertNow() {
+    const message = $('convert-start-message');
+    const colour = call('page_colour', ['string'], [$('convert-start').value]);
+    if (colour < 0) {
+      message.textContent = text();
+      return;
+    }
+    const part = animatedPart();
+    if (colour === 0 && part !== 'none') {
+      message.textContent = 'Start colour 0 animates nothing; choose "None: a still picture" for a still one.';
+      return;
+    }
+    const first = Number($('band-first').value);
+    const last = Number($('band-last').value);
+    if (part === 'band' && !(Number.isInteger(first) && Number.isInteger(last) &&
+        first >= 0 && first <= last && last <= 399)) {
+      message.textContent = 'The band takes rows from 0 to 399, its first not below its last.';
+      return;
+    }
+    if (part === 'layer' && $('layer').files.length === 0) {
+      message.textContent = 'Choose the picture to animate.';
+      return;
+    }
+    message.textContent = '';
+    $('convert-start-slider').value = String(colour);
+    if (part !== 'layer') {
+      handOver(new Uint8Array(0));
+      call('page_set_layer', ['string'], ['']);
+    }
+    say('Converting…');
+    const failed = call('page_convert',
+      ['number', 'number', 'number', 'number', 'number', 'number'],
+      [colour, Number($('mode').value), part === 'band' ? first : -1, last,
+        $('reversed').checked ? 1 : 0, $('dither').checked ? 1 : 0]);
+    showReport(text());
+    say(failed ? 'The picture could not be converted.' :
+      `${pictureName}, made into a startup picture: ${modes[Number($('mode').value)]}.`);
+    restart();
+  }
+
+  async function takeLayer(file) {
+    if (file) {
+      handOver(new Uint8Array(await file.arrayBuffer()));
+      call('page_set_layer', ['string'], [file.name]);
+      $('animated-layer').checked = true;
+    }
+    convertNow();
+  }
+
+  // The controls.
+  $('file').addEventListener('change', (event) => open(event.target.files[0]));
+  const drop = $('drop');
+  for (const name of ['dragenter', 'dragover']) {
+    document.addEventListener(name, (event) => {
+      event.preventDefault();
+      drop.classList.add('over');
+    });
+  }
+  document.addEventListener('dragleave', () => drop.classList.remove('over'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    open(event.dataTransfer.files[0]);
+  });
+
+  $('pause').addEventListener('click', () => {
+    playing = !playing;
+    $('pause').textContent = playing ? 'Pause' : 'Play';
+  });
+  $('step').addEventListener('click', () => {
+    playing = false;
+    $('pause').textContent = 'Play';
+    if (frames > 0) {
+      step = (step + 1) % frames;
+      draw();
+    }
+  });
+  $('speed').addEventListener('input', () => {
+    $('speed-shown').textContent = $('speed').value;
+  });
+
+  $('start').addEventListener('input', () => tryStart($('start').value));
+  $('start-slider').addEventListener('input', () => {
+    $('start').value = $('start-slider').value;
+    tryStart($('start').value);
+  });
+  $('download-patched').addEventListener('click', () => {
+    download(output(huespin._page_patched()), 'LOGO.SYS', 'application/octet-stream');
+  });
+
+  $('convert-start').addEventListener('input', convertSoon);
+  $('convert-start-slider').addEventListener('input', () => {
+    $('convert-start').value = $('convert-start-slider').value;
+    convertSoon();
+  });
+  for (const id of ['mode', 'band-first', 'band-last', 'reversed', 'dither',
+    'animated-band', 'animated-none']) {
+    $(id).addEventListener('change', convertSoon);
+  }
+  $('animated-layer').addEventListener('change', () => takeLayer($('layer').files[0]));
+  $('layer').addEventListener('change', (event) => takeLayer(event.target.files[0]));
+  $('download-converted').addEventListener('click', () => {
+    download(output(huespin._page_patched()), 'LOGO.SYS', 'application/octet-stream');
+  });
+  $('download-gif').addEventListener('click', () => {
+    const size = huespin._page_gif();
+    if (size >= 0) {
+      download(output(size), 'LOGO.gif', 'image/gif');
+    }
+  });
+
+  say('Open a picture to begin.');
+  requestAnimationFrame(tick);
+})();
