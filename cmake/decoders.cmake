@@ -103,7 +103,9 @@ if(HUESPIN_JPEG_SOURCE)
     if(EMSCRIPTEN)
         # Emscripten's CMake runs its size checks under node and misreads
         # them; WebAssembly's sizes are known.
-        list(APPEND jpeg_arguments
+        # CMake's size check reads the HAVE_ variables only to see that they
+        # are set, which it does not count as a use.
+        list(APPEND jpeg_arguments --no-warn-unused-cli
             -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4)
     endif()
     ExternalProject_Add(huespin_jpeg_build

@@ -653,14 +653,18 @@ TEST(ConvertFiles, ThatCannotBeUsedAreRefusedAndKept)
          "layer.gif is the layer itself; name another file with -o"},
         {{"-o", "out.sys", "-g", "photo.png", "photo.png"},
          "photo.png is the picture itself; name another file with -g"},
-        {{"-o", "nodir/out.sys", "photo.png"},
-         "cannot write nodir/out.sys: No such file or directory"},
+        // The reason is the system's own words.
+        {{"-o", "nodir/out.sys", "photo.png"}, "cannot write nodir/out.sys: "},
     };
     for (const auto &[args, message] : runs) {
         SCOPED_TRACE(testing::PrintToString(args));
         const ChildRun run = run_convert(args, in_dir);
         EXPECT_EQ(run.exit_code, 2);
-        EXPECT_EQ(run.err, line("huespin-convert: " + message));
+        if (message.back() == ' ') {
+            EXPECT_EQ(run.err.rfind("huespin-convert: " + message, 0), 0U) << run.err;
+        } else {
+            EXPECT_EQ(run.err, line("huespin-convert: " + message));
+        }
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(folder_entries(dir.path),
