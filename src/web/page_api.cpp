@@ -30,10 +30,10 @@ namespace
 struct Page {
     std::string buffer; // where the page copies a file's bytes before handing them over
     std::string name;
-    std::string opened;  // the file as opened
-    std::string layer;   // the animated layer's file, if one was given
+    std::string opened; // the file as opened
+    std::string layer;  // the animated layer's file, if one was given
     std::string layer_name;
-    std::string shown;   // the startup picture on the screen: the one opened or made
+    std::string shown; // the startup picture on the screen: the one opened or made
     std::uint8_t start = 0;
     std::optional<std::uint8_t> start_given;
     std::optional<ScaledPicture> scaled; // the picture, scaled for the last mode used
@@ -267,12 +267,12 @@ EMSCRIPTEN_KEEPALIVE int page_gif()
     Page &state = page();
     state.output.clear();
     constexpr unsigned delay = 10;
-    const GifWritten written = write_gif(
-        prepare_animation(state.bitmap.palette, state.bitmap.pixels, state.start), delay,
-        [&state](std::string_view bytes) {
-            state.output.append(bytes);
-            return true;
-        });
+    const GifWritten written =
+        write_gif(prepare_animation(state.bitmap.palette, state.bitmap.pixels, state.start), delay,
+                  [&state](std::string_view bytes) {
+                      state.output.append(bytes);
+                      return true;
+                  });
     return written.error.empty() ? static_cast<int>(state.output.size()) : -1;
 }
 }
