@@ -133,11 +133,12 @@ std::size_t indices_in_use(const Scaled &layer)
 
 // A layer whose palette fits in the animated entries keeps it in its
 // author's order, index k in entry start + k; the entries beyond take its
-// colours again, as far as the screen shows them apart.
-std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer, std::uint8_t start)
+// colours again, as far as the screen shows them apart. used, the entries
+// its opaque pixels use, is at least 1.
+std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer, std::uint8_t start,
+                                         std::size_t used)
 {
     const std::size_t count = animated_entry_count(start);
-    const std::size_t used = indices_in_use(layer);
     std::vector<Rgb> wanted;
     for (std::size_t i = 0; i < count; ++i) {
         const Rgba &colour = layer.decoded.info.palette[i % used];
@@ -166,7 +167,7 @@ std::vector<Rgb> draw_layer_reduced(Canvas &canvas, const Scaled &layer, std::ui
         colours[at] = unblended(pixel);
         covering.push_back({colours[at], 1});
     }
-    const std::vector<Rgb> palette =
+    std::vector<Rgb> palette =
         in_hue_order(choose_colours(covering, animated_entry_count(start), {}));
     map_to_palette(colours, canvas.animated, startup_width, palette, start, false, canvas.entries);
     return palette;
@@ -236,8 +237,9 @@ ConvertResult convert_scaled(const ScaledPicture &picture, const ScaledPicture *
         const std::size_t used = indices_in_use(*layer);
         const bool own_order = used > 0 && used <= animated_entry_count(start) &&
                                used <= layer->decoded.info.palette.size();
-        const std::vector<Rgb> colours = own_order ? draw_layer_in_own_order(canvas, *layer, start)
-                                                   : draw_layer_reduced(canvas, *layer, start);
+        const std::vector<Rgb> colours = own_order
+                                             ? draw_layer_in_own_order(canvas, *layer, start, used)
+                                             : draw_layer_reduced(canvas, *layer, start);
         place_animated(canvas, start, colours, settings.reversed);
         conversion.layer = layer->decoded.info;
         conversion.layer_colours = own_order ? LayerColours::own_order : LayerColours::reduced;

@@ -75,8 +75,8 @@ double srgb_from_linear(double linear)
     if (linear >= 1)
         return 255;
     // The step whose span holds linear, then a straight line across it.
-    const auto above = std::upper_bound(table.begin(), table.end(), linear);
-    const auto below = above - 1;
+    const auto *const above = std::upper_bound(table.begin(), table.end(), linear);
+    const auto *const below = above - 1;
     const double within = (linear - *below) / (*above - *below);
     return (static_cast<double>(below - table.begin()) + within) / steps;
 }

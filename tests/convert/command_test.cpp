@@ -207,9 +207,9 @@ FileMaker jpeg(JpegColour colour, bool progressive)
 FileMaker gif(bool interlaced)
 {
     return [interlaced](int width, int height, const std::vector<Rgba> &pixels) {
-        std::vector<std::uint8_t> indices;
-        for (const Rgba &pixel : pixels)
-            indices.push_back(pixel == pixels.front() ? 0 : 1);
+        std::vector<std::uint8_t> indices(pixels.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            indices[i] = pixels[i] == pixels.front() ? 0 : 1;
         GifOptions options;
         options.colours = {pixels.front(), pixels.back()};
         options.interlaced = interlaced;
@@ -423,7 +423,8 @@ std::string four_colour_layer(int transparent_index)
     std::vector<std::uint8_t> indices(std::size_t{width} * height, 4);
     for (int y = 10; y < 20; ++y)
         for (int x = 0; x < width; ++x)
-            indices[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(x / 10);
+            indices[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(x / 10);
     GifOptions options;
     options.colours = {
         {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 0, 0, 255}};
@@ -483,9 +484,9 @@ TEST(ConvertLayer, OfManyColoursIsReducedInHueOrder)
     std::vector<Rgba> pixels(std::size_t{40} * 30, Rgba{0, 0, 0, 255});
     for (int y = 10; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
-            pixels[static_cast<std::size_t>(y * 40 + x)] = {static_cast<std::uint8_t>(x * 6),
-                                                            static_cast<std::uint8_t>(255 - x * 6),
-                                                            static_cast<std::uint8_t>(y * 12), 255};
+            pixels[static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x)] = {
+                static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(255 - x * 6),
+                static_cast<std::uint8_t>(y * 12), 255};
     write_file(dir.file("layer.png"), png(PngColour::rgb, 8)(40, 30, pixels));
     const ChildRun run = run_convert({"-c", "240", "-a", dir.file("layer.png"), "-o",
                                       dir.file("LOGO.SYS"), dir.file("photo.png")});
@@ -563,17 +564,17 @@ std::string small_png()
 
 std::string small_jpeg()
 {
-    return jpeg(JpegColour::ycc, false)(16, 12, std::vector<Rgba>(16 * 12, orange));
+    return jpeg(JpegColour::ycc, false)(16, 12, std::vector<Rgba>(std::size_t{16} * 12, orange));
 }
 
 std::string small_gif()
 {
-    return gif(false)(16, 12, std::vector<Rgba>(16 * 12, teal));
+    return gif(false)(16, 12, std::vector<Rgba>(std::size_t{16} * 12, teal));
 }
 
 std::string small_bmp()
 {
-    return bmp(24)(16, 12, std::vector<Rgba>(16 * 12, teal));
+    return bmp(24)(16, 12, std::vector<Rgba>(std::size_t{16} * 12, teal));
 }
 
 std::string cut(const std::string &bytes)
