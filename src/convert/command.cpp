@@ -12,23 +12,23 @@
 #include "preview/animation.h"
 #include "preview/gif_writer.h"
 #include "system/files.h"
+#include "system/messages.h"
 #include "system/options.h"
 #include "system/output.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 
 namespace
 {
 
-constexpr std::string_view program = "huespin-convert";
 constexpr std::string_view usage = "usage: huespin-convert [-h] [-o logo] [-c colour] "
                                    "[-m fill|fit|stretch] [-b rows|none] [-a layer] [-r] [-n] "
                                    "[-g gif] picture";
+constexpr Speaker speaker{"huespin-convert", usage};
 constexpr std::string_view default_logo = "LOGO.SYS";
 // No picture file worth converting comes near this; a larger one is not read.
 constexpr std::size_t largest_input_file = std::size_t{1} << 30;
@@ -52,20 +52,6 @@ struct Inputs {
     std::optional<FileRead> layer;
     OutputRules rules;
 };
-
-void complain(std::string_view text, std::string_view more = "")
-{
-    std::string line(program);
-    line.append(": ").append(text);
-    (void)print_line(stderr, line, more);
-}
-
-int usage_error(std::string_view text, std::string_view more = "")
-{
-    complain(text, more);
-    (void)print_line(stderr, usage);
-    return convert_failed;
-}
 
 std::optional<FillMode> fill_mode(const std::string &name)
 {
@@ -105,7 +91,7 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
     case 'o':
     case 'g':
         if (option.argument.empty())
-            return usage_error(std::string("-") + option.letter + " takes a file name");
+            return usage_error(speaker, std::string("-") + option.letter + " takes a file name");
         (option.letter == 'o' ? options.logo : options.gif.emplace()) = option.argument;
         options.logo_named |= option.letter == 'o';
         return std::nullopt;
@@ -125,7 +111,7 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
             options.settings.mode = *mode;
             return std::nullopt;
         }
-        return usage_error("-m takes fill, fit or stretch, not ", option.argument);
+        return usage_error(speaker, "-m takes fill, fit or stretch, not ", option.argument);
     case 'b':
         options.band_given = true;
         if (option.argument == "none") {
@@ -136,11 +122,11 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
             options.settings.band = rows;
             return std::nullopt;
         }
-        return usage_error("-b takes rows FIRST-LAST from 0 to 399, or none, not ",
+        return usage_error(speaker, "-b takes rows FIRST-LAST from 0 to 399, or none, not ",
                            option.argument);
     case 'a':
         if (option.argument.empty())
-            return usage_error("-a takes a picture");
+            return usage_error(speaker, "-a takes a picture");
         options.layer = option.argument;
         return std::nullopt;
     case 'r':
@@ -150,7 +136,7 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
         options.settings.dither = false;
         return std::nullopt;
     default:
-        return usage_error(option_error(option));
+        return usage_error(speaker, option_error(option));
     }
 }
 
@@ -161,15 +147,17 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
             return status;
     const std::vector<std::string> operands = remaining_operands(argc, argv);
     if (operands.size() != 1)
-        return usage_error(operands.empty() ? "no picture named" : "too many arguments");
+        return usage_error(speaker, operands.empty() ? "no picture named" : "too many arguments");
     options.picture = operands[0];
     if (options.layer && options.band_given)
-        return usage_error("-a and -b do not go together: the layer takes the band's place");
+        return usage_error(speaker,
+                           "-a and -b do not go together: the layer takes the band's place");
     if (options.layer)
         options.settings.band.reset();
     const bool animated = options.layer || options.settings.band;
     if (animated && options.colour_given && !palette_cycles(options.settings.start))
-        return usage_error("start colour 0 animates nothing; give -b none for a still picture");
+        return usage_error(speaker,
+                           "start colour 0 animates nothing; give -b none for a still picture");
     return std::nullopt;
 }
 
@@ -194,7 +182,7 @@ std::optional<int> read_inputs(const Options &options, Inputs &inputs)
             continue;
         FileRead read = read_file_up_to(*name, largest_input_file);
         if (!read.error.empty()) {
-            complain("cannot read " + *name + ": ", read.error);
+            complain(speaker, "cannot read " + *name + ": ", read.error);
             return convert_failed;
         }
         inputs.rules.kept.push_back(read.identity);
@@ -211,7 +199,7 @@ std::optional<int> check_streams(const Inputs &inputs)
     if (is_kept(inputs.rules, standard_error_identity()))
         return convert_failed;
     if (is_kept(inputs.rules, standard_output_identity())) {
-        complain("standard output is the picture itself; send the report elsewhere");
+        complain(speaker, "standard output is the picture itself; send the report elsewhere");
         return convert_failed;
     }
     return std::nullopt;
@@ -231,47 +219,25 @@ void refuse_kept(const Named &output, const OutputFile &file, const Inputs &inpu
         what = "the picture itself";
     else if (inputs.layer && same_file(file.identity, inputs.layer->identity))
         what = "the layer itself";
-    complain(output.name, " is " + what + "; name another file with -" + output.option);
+    complain(speaker, output.name, " is " + what + "; name another file with -" + output.option);
 }
 
-// Opens an output; returns the exit status when it cannot be used, which
-// is told.
-std::optional<int> open_named(const Named &output, const OutputRules &rules, OutputFile &file,
-                              const Inputs &inputs)
+// The exit status of an output's step that did not go as it should, which
+// is told; nothing when it did.
+std::optional<int> told(OutputStatus status, const Named &output, const OutputFile &file,
+                        const Inputs &inputs)
 {
-    const std::string &name = output.name;
-    switch (open_output(name, rules, file)) {
+    switch (status) {
     case OutputStatus::ok:
         return std::nullopt;
     case OutputStatus::is_kept_file:
         refuse_kept(output, file, inputs);
         break;
     case OutputStatus::exists:
-        complain(name, " exists; name it with -o to replace it");
+        complain(speaker, output.name, " exists; name it with -o to replace it");
         break;
     case OutputStatus::failed:
-        complain("cannot write " + name + ": ", file.error);
-        break;
-    }
-    return convert_failed;
-}
-
-// Makes an output whole; returns the exit status when it cannot be, which
-// is told.
-std::optional<int> finish_named(const Named &output, OutputFile &file, const Inputs &inputs)
-{
-    const std::string &name = output.name;
-    switch (finish_output(file)) {
-    case OutputStatus::ok:
-        return std::nullopt;
-    case OutputStatus::is_kept_file:
-        refuse_kept(output, file, inputs);
-        break;
-    case OutputStatus::exists:
-        complain(name, " exists; name it with -o to replace it");
-        break;
-    case OutputStatus::failed:
-        complain("cannot write " + name + ": ", file.error);
+        complain(speaker, "cannot write " + output.name + ": ", file.error);
         break;
     }
     return convert_failed;
@@ -287,11 +253,12 @@ std::optional<int> write_preview(const std::string &name, const std::string &log
         write_gif(prepare_animation(bitmap.palette, bitmap.pixels, start), preview_delay,
                   [&gif](std::string_view bytes) { return write_output(gif, bytes); });
     if (!written.error.empty()) {
-        complain("cannot write " + name + ": ", gif.error.empty() ? written.error : gif.error);
+        complain(speaker, "cannot write " + name + ": ",
+                 gif.error.empty() ? written.error : gif.error);
         abandon_output(gif);
         return convert_failed;
     }
-    if (const auto status = finish_named({name, 'g'}, gif, inputs))
+    if (const auto status = told(finish_output(gif), {name, 'g'}, gif, inputs))
         return status;
     report.say("gif: " + name, ", " + counted(cycle_frames(start), "frame") + " of " +
                                    dimensions(screen_width, screen_height) + ", " +
@@ -307,13 +274,15 @@ int convert(const Options &options)
     if (const auto status = check_streams(inputs))
         return *status;
     OutputFile logo;
-    if (const auto status = open_named({options.logo, 'o'}, inputs.rules, logo, inputs))
+    if (const auto status =
+            told(open_output(options.logo, inputs.rules, logo), {options.logo, 'o'}, logo, inputs))
         return *status;
     OutputFile gif;
     if (options.gif) {
         OutputRules gif_rules = inputs.rules;
         gif_rules.keep_existing = false;
-        if (const auto status = open_named({*options.gif, 'g'}, gif_rules, gif, inputs)) {
+        if (const auto status =
+                told(open_output(*options.gif, gif_rules, gif), {*options.gif, 'g'}, gif, inputs)) {
             abandon_output(logo);
             return *status;
         }
@@ -327,18 +296,19 @@ int convert(const Options &options)
         abandon_output(logo);
         abandon_output(gif);
         const bool picture = result.status == ConvertStatus::picture_unreadable;
-        complain(unreadable_message(picture ? options.picture : *options.layer, result.decoded));
+        complain(speaker,
+                 unreadable_message(picture ? options.picture : *options.layer, result.decoded));
         return convert_unreadable;
     }
 
     const Conversion &conversion = result.conversion;
     if (!write_output(logo, conversion.bytes)) {
-        complain("cannot write " + options.logo + ": ", logo.error);
+        complain(speaker, "cannot write " + options.logo + ": ", logo.error);
         abandon_output(logo);
         abandon_output(gif);
         return convert_failed;
     }
-    if (const auto status = finish_named({options.logo, 'o'}, logo, inputs)) {
+    if (const auto status = told(finish_output(logo), {options.logo, 'o'}, logo, inputs)) {
         abandon_output(gif);
         return *status;
     }
@@ -356,7 +326,7 @@ int convert(const Options &options)
     for (const std::string &line : conversion_warnings(conversion))
         said.say(line);
     if (!said.error.empty()) {
-        complain("cannot write the report to standard output: ", said.error);
+        complain(speaker, "cannot write the report to standard output: ", said.error);
         return convert_failed;
     }
     return convert_written;
@@ -369,10 +339,5 @@ int convert_command(int argc, char **argv)
     Options options;
     if (const auto status = parse_command_line(argc, argv, options))
         return *status;
-    try {
-        return convert(options);
-    } catch (const std::bad_alloc &) {
-        complain("out of memory");
-        return convert_failed;
-    }
+    return unless_out_of_memory(speaker, [&options] { return convert(options); });
 }

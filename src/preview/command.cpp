@@ -11,6 +11,7 @@
 #include "preview/gif_writer.h"
 #include "preview/report.h"
 #include "system/files.h"
+#include "system/messages.h"
 #include "system/options.h"
 #include "system/output.h"
 
@@ -18,16 +19,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 
 namespace
 {
 
-constexpr std::string_view program = "huespin-preview";
 constexpr std::string_view usage =
     "usage: huespin-preview [-h] [-o gif] [-d delay] picture [colour]";
+constexpr Speaker speaker{"huespin-preview", usage};
 constexpr unsigned default_delay = 10;
 constexpr unsigned largest_delay = 65535; // a GIF's delay field has 16 bits
 
@@ -37,20 +37,6 @@ struct Options {
     std::string output;                 // empty: named after the picture; "-": standard output
     unsigned delay = default_delay;
 };
-
-void complain(std::string_view text, std::string_view more = "")
-{
-    std::string line(program);
-    line.append(": ").append(text);
-    (void)print_line(stderr, line, more);
-}
-
-int usage_error(std::string_view text, std::string_view more = "")
-{
-    complain(text, more);
-    (void)print_line(stderr, usage);
-    return preview_failed;
-}
 
 // Reads the options, which come first, as POSIX has them. Returns the exit
 // status when the run ends here (after -h, or a usage error, which is
@@ -64,19 +50,19 @@ std::optional<int> parse_options(int argc, char **argv, Options &options)
             return preview_written;
         case 'o':
             if (option.argument.empty())
-                return usage_error("-o takes a file name, or - for standard output");
+                return usage_error(speaker, "-o takes a file name, or - for standard output");
             options.output = option.argument;
             break;
         case 'd': {
             const auto delay = parse_decimal(option.argument, largest_delay);
             if (std::holds_alternative<NumberRefusal>(delay))
-                return usage_error("-d takes hundredths of a second, 0 to 65535, not ",
+                return usage_error(speaker, "-d takes hundredths of a second, 0 to 65535, not ",
                                    option.argument);
             options.delay = *std::get_if<unsigned>(&delay);
             break;
         }
         default:
-            return usage_error(option_error(option));
+            return usage_error(speaker, option_error(option));
         }
     }
     return std::nullopt;
@@ -88,7 +74,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
         return status;
     const std::vector<std::string> operands = remaining_operands(argc, argv);
     if (operands.empty() || operands.size() > 2)
-        return usage_error(operands.empty() ? "no picture named" : "too many arguments");
+        return usage_error(speaker, operands.empty() ? "no picture named" : "too many arguments");
     options.picture = operands[0];
     if (operands.size() == 2) {
         const auto parsed = parse_colour_argument(operands[1]);
@@ -142,11 +128,12 @@ std::optional<int> open_gif(const Options &options, const FileIdentity &picture,
     case OutputStatus::ok:
         return std::nullopt;
     case OutputStatus::is_kept_file:
-        complain(output_name(options), " is the picture itself; name another file with -o");
+        complain(speaker, output_name(options),
+                 " is the picture itself; name another file with -o");
         break;
     case OutputStatus::exists:
     case OutputStatus::failed:
-        complain("cannot write " + output_name(options) + ": ", gif.error);
+        complain(speaker, "cannot write " + output_name(options) + ": ", gif.error);
         break;
     }
     return preview_failed;
@@ -179,7 +166,7 @@ int preview(Options options)
 {
     const FileRead picture = read_file_up_to(options.picture, largest_picture_file);
     if (!picture.error.empty()) {
-        complain("cannot read " + options.picture + ": ", picture.error);
+        complain(speaker, "cannot read " + options.picture + ": ", picture.error);
         return preview_failed;
     }
     // Nothing may be said on a standard stream that is the picture, not
@@ -193,7 +180,7 @@ int preview(Options options)
         return *status;
     if (!gif.is_standard_output && same_file(standard_output_identity(), picture.identity)) {
         abandon_output(gif);
-        complain("standard output is the picture itself; send the report elsewhere");
+        complain(speaker, "standard output is the picture itself; send the report elsewhere");
         return preview_failed;
     }
 
@@ -210,7 +197,7 @@ int preview(Options options)
         report.say(problem_lines(bitmap));
     } else if (const auto error = write_animation(
                    prepare_animation(bitmap.palette, bitmap.pixels, *start), options.delay, gif)) {
-        complain("cannot write " + output_name(options) + ": ", *error);
+        complain(speaker, "cannot write " + output_name(options) + ": ", *error);
         return preview_failed;
     } else {
         report.say({gif_line(output_name(options), *start, gif.written)});
@@ -219,7 +206,7 @@ int preview(Options options)
     }
     if (!report.error.empty()) {
         const std::string stream = report.stream == stdout ? "standard output" : "standard error";
-        complain("cannot write the report to " + stream + ": ", report.error);
+        complain(speaker, "cannot write the report to " + stream + ": ", report.error);
         return preview_failed;
     }
     return status;
@@ -232,10 +219,5 @@ int preview_command(int argc, char **argv)
     Options options;
     if (const auto status = parse_command_line(argc, argv, options))
         return *status;
-    try {
-        return preview(options);
-    } catch (const std::bad_alloc &) {
-        complain("out of memory");
-        return preview_failed;
-    }
+    return unless_out_of_memory(speaker, [&options] { return preview(options); });
 }

@@ -47,6 +47,19 @@ bool flush_output(OutputFile &output)
     return written;
 }
 
+OutputStatus finish_output(OutputFile &output)
+{
+    if (!flush_output(output)) {
+        abandon_output(output);
+        return OutputStatus::failed;
+    }
+    if (output.is_standard_output) {
+        output.identity = standard_output_identity();
+        return OutputStatus::ok;
+    }
+    return finish_file(output);
+}
+
 bool is_kept(const OutputRules &rules, const FileIdentity &file)
 {
     return std::any_of(rules.kept.begin(), rules.kept.end(),

@@ -22,4 +22,7 @@ void close_after_reading(int fd);
 // Writes all of bytes to output's descriptor at once.
 bool write_fully(OutputFile &output, std::string_view bytes);
 
+// finish_output for an output that is a file, all of it written.
+OutputStatus finish_file(OutputFile &output);
+
 #endif

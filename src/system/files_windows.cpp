@@ -205,16 +205,8 @@ bool write_fully(OutputFile &output, std::string_view bytes)
     return true;
 }
 
-OutputStatus finish_output(OutputFile &output)
+OutputStatus finish_file(OutputFile &output)
 {
-    if (!flush_output(output)) {
-        abandon_output(output);
-        return OutputStatus::failed;
-    }
-    if (output.is_standard_output) {
-        output.identity = standard_output_identity();
-        return OutputStatus::ok;
-    }
     output.identity = identity_of_handle(handle_of(output.fd));
     OutputStatus status = OutputStatus::ok;
     if (!output.temporary.empty() && FlushFileBuffers(handle_of(output.fd)) == 0)
