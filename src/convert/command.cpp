@@ -43,6 +43,7 @@ struct Options {
     std::optional<std::string> gif;
     bool band_given = false;
     bool colour_given = false;
+    std::string colour; // as given
     ConvertSettings settings;
 };
 
@@ -104,6 +105,7 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
         }
         options.settings.start = *std::get_if<std::uint8_t>(&parsed);
         options.colour_given = true;
+        options.colour = option.argument;
         return std::nullopt;
     }
     case 'm':
@@ -160,18 +162,6 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
                            "start colour 0 animates nothing; give -b none for a still picture");
     return std::nullopt;
 }
-
-// Where the report goes, and whether all of it got there.
-struct Report {
-    std::string error; // why a line could not be written; empty while all could
-
-    void say(std::string_view text, std::string_view more = "")
-    {
-        errno = 0;
-        if (!print_line(stdout, text, more) && error.empty())
-            error = errno != 0 ? std::strerror(errno) : "write failed";
-    }
-};
 
 // Reads the picture and the layer; returns the exit status when one cannot
 // be read, which is told.
@@ -260,10 +250,46 @@ std::optional<int> write_preview(const std::string &name, const std::string &log
     }
     if (const auto status = told(finish_output(gif), {name, 'g'}, gif, inputs))
         return status;
-    report.say("gif: " + name, ", " + counted(cycle_frames(start), "frame") + " of " +
-                                   dimensions(screen_width, screen_height) + ", " +
-                                   std::to_string(gif.written) + " bytes");
+    say(report, "gif: " + name + ", " + counted(cycle_frames(start), "frame") + " of " +
+                    dimensions(screen_width, screen_height) + ", " + std::to_string(gif.written) +
+                    " bytes");
     return std::nullopt;
+}
+
+// Opens the startup picture's output and the GIF's, if one is asked for;
+// returns the exit status when either cannot be used, which is told.
+std::optional<int> open_outputs(const Options &options, const Inputs &inputs, OutputFile &logo,
+                                OutputFile &gif)
+{
+    if (const auto status =
+            told(open_output(options.logo, inputs.rules, logo), {options.logo, 'o'}, logo, inputs))
+        return status;
+    if (!options.gif)
+        return std::nullopt;
+    OutputRules gif_rules = inputs.rules;
+    gif_rules.keep_existing = false;
+    auto status = told(open_output(*options.gif, gif_rules, gif), {*options.gif, 'g'}, gif, inputs);
+    if (!status && same_target(logo, gif)) {
+        complain(speaker, *options.gif,
+                 " is the startup picture being written; name another file with -g");
+        status = convert_failed;
+    }
+    if (status) {
+        abandon_output(gif);
+        abandon_output(logo);
+    }
+    return status;
+}
+
+// The report goes to standard error when an output takes standard output.
+Report report_for(const OutputFile &logo, const OutputFile &gif)
+{
+    const FileIdentity standard_output = standard_output_identity();
+    Report report;
+    if (logo.is_standard_output || same_file(logo.existing, standard_output) ||
+        gif.is_standard_output || same_file(gif.existing, standard_output))
+        report.stream = stderr;
+    return report;
 }
 
 int convert(const Options &options)
@@ -274,19 +300,9 @@ int convert(const Options &options)
     if (const auto status = check_streams(inputs))
         return *status;
     OutputFile logo;
-    if (const auto status =
-            told(open_output(options.logo, inputs.rules, logo), {options.logo, 'o'}, logo, inputs))
-        return *status;
     OutputFile gif;
-    if (options.gif) {
-        OutputRules gif_rules = inputs.rules;
-        gif_rules.keep_existing = false;
-        if (const auto status =
-                told(open_output(*options.gif, gif_rules, gif), {*options.gif, 'g'}, gif, inputs)) {
-            abandon_output(logo);
-            return *status;
-        }
-    }
+    if (const auto status = open_outputs(options, inputs, logo, gif))
+        return *status;
 
     const ConvertResult result = convert_picture(
         inputs.picture.bytes,
@@ -312,24 +328,23 @@ int convert(const Options &options)
         abandon_output(gif);
         return *status;
     }
-    Report said;
-    for (const std::string &line : conversion_lines({options.picture, options.layer.value_or("")},
-                                                    options.settings, conversion))
-        said.say(line);
-    said.say(logo_line(options.logo, conversion));
+    Report report = report_for(logo, gif);
+    say(report, conversion_lines({options.picture, options.layer.value_or("")}, options.settings,
+                                 conversion));
+    say(report, logo_line(options.logo, conversion));
     if (options.gif) {
         // The GIF must not land on the startup picture just written either.
         gif.rules.kept.push_back(logo.identity);
-        if (const auto status = write_preview(*options.gif, conversion.bytes, gif, inputs, said))
+        if (const auto status = write_preview(*options.gif, conversion.bytes, gif, inputs, report))
             return *status;
     }
-    for (const std::string &line : conversion_warnings(conversion))
-        said.say(line);
-    if (!said.error.empty()) {
-        complain(speaker, "cannot write the report to standard output: ", said.error);
-        return convert_failed;
-    }
-    return convert_written;
+    say(report, conversion_warnings(conversion));
+    if (options.colour_given && !palette_cycles(conversion.start) &&
+        palette_cycles(options.settings.start))
+        say(report, "warning: -c " + options.colour +
+                        " has no effect: with -b none the "
+                        "picture is still");
+    return report_whole(speaker, report) ? convert_written : convert_failed;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "picture/startup_bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -33,6 +34,10 @@ int reduction_for(const PictureInfo &info, FillMode mode)
         reduction *= 2;
     return reduction;
 }
+
+// In a JPEG layer without alpha, a pixel no brighter than this in any
+// channel counts as black.
+constexpr int jpeg_black = 23;
 
 // The picture's own pixels' part of info, for the rows that follow.
 struct Decoding {
@@ -61,10 +66,14 @@ RowReader reader_for(FillMode mode, bool is_layer, Scaled &scaled, Decoding &dec
     reader.row = [&scaled, &decoding, is_layer](int y, const Rgba *pixels,
                                                 const std::uint8_t *indices) {
         if (is_layer && !decoding.info.has_alpha) {
+            // A JPEG's compression leaves noise around black, which would
+            // otherwise ring the layer's shapes with flashing blocks.
+            const int black = decoding.info.format == PictureFormat::jpeg ? jpeg_black : 0;
             auto &opaque = decoding.opaque_where_not_black;
             opaque.assign(pixels, pixels + scaled.width);
             for (Rgba &pixel : opaque)
-                pixel.alpha = pixel.red == 0 && pixel.green == 0 && pixel.blue == 0 ? 0 : 255;
+                pixel.alpha =
+                    pixel.red <= black && pixel.green <= black && pixel.blue <= black ? 0 : 255;
             pixels = opaque.data();
         }
         add_row(scaled.colours, y, pixels);
@@ -120,35 +129,54 @@ void draw_band(Canvas &canvas, const BandRows &band, std::uint8_t start)
     }
 }
 
-// The highest palette index an opaque pixel of the layer uses, plus one;
-// 0 if it is not indexed.
-std::size_t indices_in_use(const Scaled &layer)
+// Whether a palette entry of the layer shows: opaque, or, in a picture
+// without alpha, not black.
+bool shows(const Rgba &entry, bool has_alpha)
 {
+    if (has_alpha)
+        return entry.alpha >= 128;
+    return entry.red != 0 || entry.green != 0 || entry.blue != 0;
+}
+
+// The layer's own colours, as its author ordered them: its palette's
+// entries up to the highest that a pixel on the screen uses, less those
+// that do not show. Empty for a layer that is not indexed.
+std::vector<std::size_t> own_cycle(const Scaled &layer)
+{
+    const PictureInfo &info = layer.decoded.info;
     std::size_t used = 0;
     for (std::size_t at = 0; at < layer.indices.indices.size(); ++at)
         if (layer.indices.alpha[at] >= 128)
             used = std::max<std::size_t>(used, layer.indices.indices[at] + 1U);
-    return used;
+    std::vector<std::size_t> cycle;
+    for (std::size_t index = 0; index < std::min(used, info.palette.size()); ++index)
+        if (shows(info.palette[index], info.has_alpha))
+            cycle.push_back(index);
+    return cycle;
 }
 
-// A layer whose palette fits in the animated entries keeps it in its
-// author's order, index k in entry start + k; the entries beyond take its
-// colours again, as far as the screen shows them apart. used, the entries
-// its opaque pixels use, is at least 1.
+// A layer whose own colours fit in the animated entries keeps them in its
+// author's order, the k-th in entry start + k, so that the rotation steps
+// through them one a frame as the band does; the entries beyond take them
+// again, as far as the screen shows them apart.
 std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer, std::uint8_t start,
-                                         std::size_t used)
+                                         const std::vector<std::size_t> &cycle)
 {
     const std::size_t count = animated_entry_count(start);
     std::vector<Rgb> wanted;
     for (std::size_t i = 0; i < count; ++i) {
-        const Rgba &colour = layer.decoded.info.palette[i % used];
+        const Rgba &colour = layer.decoded.info.palette[cycle[i % cycle.size()]];
         wanted.push_back({colour.red, colour.green, colour.blue});
     }
+    std::array<std::size_t, palette_entries> place_in_cycle{};
+    for (std::size_t k = 0; k < cycle.size(); ++k)
+        place_in_cycle[cycle[k]] = k;
     for (std::size_t at = 0; at < startup_pixel_count; ++at) {
         if (layer.indices.alpha[at] < 128)
             continue;
         canvas.animated[at] = true;
-        canvas.entries[at] = static_cast<std::uint8_t>(start + layer.indices.indices[at]);
+        canvas.entries[at] =
+            static_cast<std::uint8_t>(start + place_in_cycle[layer.indices.indices[at]]);
     }
     return distinct_vga_colours(wanted, {});
 }
@@ -234,12 +262,12 @@ ConvertResult convert_scaled(const ScaledPicture &picture, const ScaledPicture *
     const bool animated = layer != nullptr || settings.band;
     const std::uint8_t start = animated ? settings.start : 0;
     if (layer != nullptr) {
-        const std::size_t used = indices_in_use(*layer);
-        const bool own_order = used > 0 && used <= animated_entry_count(start) &&
-                               used <= layer->decoded.info.palette.size();
+        const std::vector<std::size_t> cycle = own_cycle(*layer);
+        const bool own_order = !cycle.empty() && cycle.size() <= animated_entry_count(start);
         const std::vector<Rgb> colours = own_order
-                                             ? draw_layer_in_own_order(canvas, *layer, start, used)
+                                             ? draw_layer_in_own_order(canvas, *layer, start, cycle)
                                              : draw_layer_reduced(canvas, *layer, start);
+        conversion.layer_colour_count = own_order ? cycle.size() : animated_entry_count(start);
         place_animated(canvas, start, colours, settings.reversed);
         conversion.layer = layer->decoded.info;
         conversion.layer_colours = own_order ? LayerColours::own_order : LayerColours::reduced;

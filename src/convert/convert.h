@@ -57,7 +57,8 @@ struct Conversion {
     std::size_t still_colours = 0; // entries of the still part, black included
     std::optional<PictureInfo> layer;
     LayerColours layer_colours = LayerColours::own_order;
-    std::size_t layer_pixels = 0; // pixels the layer covers
+    std::size_t layer_colour_count = 0; // its own colours, or the animated entries
+    std::size_t layer_pixels = 0;       // pixels the layer covers
 };
 
 enum class ConvertStatus {

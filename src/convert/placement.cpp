@@ -52,6 +52,10 @@ Placement place_picture(int width, int height, FillMode mode)
     const double h = height;
     const Area whole_picture{0, 0, w, h};
     const Area whole_screen{0, 0, startup_width, startup_height};
+    // A picture of the startup picture's size is taken as one: its pixels
+    // are the screen's already, so it fills the screen as it is.
+    if (width == startup_width && height == startup_height)
+        return between(whole_picture, whole_screen);
     switch (mode) {
     case FillMode::fill:
         return between(middle_four_by_three(w, h), whole_screen);

@@ -31,6 +31,9 @@ struct Placement {
     Area filled; // where it lands, in the startup picture's pixels
 };
 
+// Where a picture of width x height square pixels lands in each mode; one
+// of exactly 320 x 400 pixels, taken as a startup picture already, lands
+// on the whole screen as it is, in every mode.
 Placement place_picture(int width, int height, FillMode mode);
 
 #endif

@@ -5,14 +5,21 @@
 #include "picture/palette_cycle.h"
 #include "picture/wording.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 
+// A part of a picture is never told as 0 pixels wide when it has any width.
+long at_least_one(double size)
+{
+    return size > 0 ? std::max(1L, std::lround(size)) : 0L;
+}
+
 std::string rounded(double width, double height)
 {
-    return dimensions(std::lround(width), std::lround(height));
+    return dimensions(at_least_one(width), at_least_one(height));
 }
 
 std::string described(const std::string &name, const PictureInfo &info)
@@ -66,9 +73,10 @@ std::string animated_line(const ConversionNames &names, const ConvertSettings &s
         return "band in rows " + std::to_string(band.first) + " to " + std::to_string(band.last) +
                ", " + counted(count, "colour") + where;
     }
-    const std::string colours = conversion.layer_colours == LayerColours::own_order
-                                    ? "its own colours in its own order"
-                                    : "reduced to " + counted(count, "colour") + " in hue order";
+    const std::string colours =
+        conversion.layer_colours == LayerColours::own_order
+            ? "its own " + counted(conversion.layer_colour_count, "colour") + " in its own order"
+            : "reduced to " + counted(count, "colour") + " in hue order";
     return "layer " + described(names.layer, *conversion.layer) + ", " + colours + ", over " +
            counted(conversion.layer_pixels, "pixel") + where;
 }

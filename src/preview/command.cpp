@@ -97,21 +97,6 @@ std::string gif_name_for(const std::string &picture)
     return name.u8string();
 }
 
-// Where the report goes, and whether all of it got there.
-struct Report {
-    std::FILE *stream;
-    std::string error; // why a line could not be written; empty while all could
-
-    void say(const ReportLines &lines)
-    {
-        for (const std::string &line : lines) {
-            errno = 0;
-            if (!print_line(stream, line) && error.empty())
-                error = errno != 0 ? std::strerror(errno) : "write failed";
-        }
-    }
-};
-
 std::string output_name(const Options &options)
 {
     return options.output == "-" ? "standard output" : options.output;
@@ -185,31 +170,28 @@ int preview(Options options)
     }
 
     const StartupBitmap bitmap = read_startup_bitmap(picture.bytes);
-    Report report{gif.is_standard_output ? stderr : stdout, ""};
-    report.say(picture_lines(options.picture, bitmap));
+    Report report;
+    if (gif.is_standard_output || same_file(gif.existing, standard_output_identity()))
+        report.stream = stderr;
+    say(report, picture_lines(options.picture, bitmap));
     const std::optional<std::uint8_t> start = start_colour(options.colour, bitmap);
     if (start)
-        report.say(start_lines(bitmap, *start, options.colour.has_value()));
+        say(report, start_lines(bitmap, *start, options.colour.has_value()));
     int status = preview_problem;
     if (!bitmap.problems.empty()) {
         abandon_output(gif);
-        report.say({"gif: not written"});
-        report.say(problem_lines(bitmap));
+        say(report, "gif: not written");
+        say(report, problem_lines(bitmap));
     } else if (const auto error = write_animation(
                    prepare_animation(bitmap.palette, bitmap.pixels, *start), options.delay, gif)) {
         complain(speaker, "cannot write " + output_name(options) + ": ", *error);
         return preview_failed;
     } else {
-        report.say({gif_line(output_name(options), *start, gif.written)});
-        report.say(warning_lines(bitmap, *start));
+        say(report, gif_line(output_name(options), *start, gif.written));
+        say(report, warning_lines(bitmap, *start));
         status = preview_written;
     }
-    if (!report.error.empty()) {
-        const std::string stream = report.stream == stdout ? "standard output" : "standard error";
-        complain(speaker, "cannot write the report to " + stream + ": ", report.error);
-        return preview_failed;
-    }
-    return status;
+    return report_whole(speaker, report) ? status : preview_failed;
 }
 
 } // namespace

@@ -60,9 +60,11 @@ struct OutputFile {
     int folder_fd = -1;    // POSIX: the target's folder, opened
     std::string target;    // the name the output takes over; empty when written directly
     std::string temporary; // the temporary file's name
+    int slot = -1;         // POSIX: where a signal handler finds the temporary
     bool is_standard_output = false;
     std::string pending;   // bytes not yet handed to the system
     FileIdentity identity; // once finished, the file the bytes are in; refused, the kept file
+    FileIdentity existing; // the file the target names when opened, if there is one
 };
 
 // Whether file is one of rules' kept files.
@@ -75,6 +77,10 @@ bool lands_on_kept(OutputFile &output, const FileIdentity &file);
 // Opens path for writing, resolved as the system resolves it when it
 // opens it (no tidying of "..", every link followed).
 OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output);
+
+// Whether two opened outputs would land on the same file: one that exists,
+// or a new name in the same folder.
+bool same_target(const OutputFile &a, const OutputFile &b);
 
 // Standard output as an output, unless it is the file to be kept.
 OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output);

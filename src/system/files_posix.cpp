@@ -43,16 +43,21 @@ FileIdentity identity_of_descriptor(int fd)
     return identity_of(status);
 }
 
-// The temporary file being written, so that a signal that ends the
-// program removes it first. Only what a handler may touch is kept here.
-volatile std::sig_atomic_t temporary_armed = 0;
-int temporary_folder = -1;
-std::array<char, 64> temporary_name{};
+// The temporary files being written, so that a signal that ends the
+// program removes them first. Only what a handler may touch is kept here:
+// a slot for each output a program has open at once.
+struct TemporarySlot {
+    volatile std::sig_atomic_t armed = 0;
+    int folder = -1;
+    std::array<char, 64> name{};
+};
+std::array<TemporarySlot, 4> temporaries;
 
 extern "C" void remove_temporary_and_end(int signal)
 {
-    if (temporary_armed != 0)
-        (void)unlinkat(temporary_folder, temporary_name.data(), 0);
+    for (const TemporarySlot &slot : temporaries)
+        if (slot.armed != 0)
+            (void)unlinkat(slot.folder, slot.name.data(), 0);
     // Raised again, held until the handler returns, the signal then ends
     // the program as it would have.
     (void)std::signal(signal, SIG_DFL);
@@ -136,19 +141,21 @@ void split_path(const std::string &path, std::string &folder, std::string &name)
 // folder where the system finds it.
 OutputStatus open_existing(const std::string &path, const struct stat &status, OutputFile &output)
 {
-    if (lands_on_kept(output, identity_of(status)))
+    output.existing = identity_of(status);
+    if (lands_on_kept(output, output.existing))
         return OutputStatus::is_kept_file;
+    if (output.rules.keep_existing)
+        return OutputStatus::exists;
     if (!S_ISREG(status.st_mode)) {
         output.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (output.fd == -1)
             return fail(output, errno);
         // A name like /dev/fd/3 is checked as what was opened, too.
-        if (lands_on_kept(output, identity_of_descriptor(output.fd)))
+        output.existing = identity_of_descriptor(output.fd);
+        if (lands_on_kept(output, output.existing))
             return OutputStatus::is_kept_file;
         return OutputStatus::ok;
     }
-    if (output.rules.keep_existing)
-        return OutputStatus::exists;
     const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
                                                            &std::free);
     if (!real)
@@ -176,6 +183,9 @@ OutputStatus open_new(std::string path, OutputFile &output)
             return errno == ENOENT ? OutputStatus::ok : fail(output, errno);
         if (!S_ISLNK(status.st_mode))
             return fail(output, EEXIST);
+        // A link is a name taken, even one that leads nowhere.
+        if (output.rules.keep_existing)
+            return OutputStatus::exists;
         if (links == most_links)
             return fail(output, ELOOP);
         std::array<char, PATH_MAX> link{};
@@ -195,6 +205,29 @@ OutputStatus open_new(std::string path, OutputFile &output)
     }
 }
 
+// Gives the temporary a slot that the signal handler sees; a program with
+// more outputs open than there are slots leaves the rest unguarded.
+void arm(OutputFile &output)
+{
+    for (std::size_t slot = 0; slot < temporaries.size(); ++slot) {
+        TemporarySlot &free = temporaries[slot];
+        if (free.armed != 0)
+            continue;
+        std::strncpy(free.name.data(), output.temporary.c_str(), free.name.size() - 1);
+        free.folder = output.folder_fd;
+        free.armed = 1;
+        output.slot = static_cast<int>(slot);
+        return;
+    }
+}
+
+void disarm(OutputFile &output)
+{
+    if (output.slot >= 0)
+        temporaries[static_cast<std::size_t>(output.slot)].armed = 0;
+    output.slot = -1;
+}
+
 // Creates the temporary beside the target, with the mode of the file it
 // replaces or, for a new one, 0666 less the umask.
 OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
@@ -212,9 +245,7 @@ OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
         output.temporary.clear();
         return fail(output, errno);
     }
-    std::strncpy(temporary_name.data(), output.temporary.c_str(), temporary_name.size() - 1);
-    temporary_folder = output.folder_fd;
-    temporary_armed = 1;
+    arm(output);
     if (replaced != nullptr && fchmod(output.fd, replaced->st_mode & 07777) != 0)
         return fail(output, errno);
     return OutputStatus::ok;
@@ -300,11 +331,20 @@ OutputStatus open_output(const std::string &path, const OutputRules &rules, Outp
     return opened;
 }
 
+bool same_target(const OutputFile &a, const OutputFile &b)
+{
+    if (same_file(a.existing, b.existing))
+        return true;
+    return a.folder_fd != -1 && b.folder_fd != -1 && a.target == b.target &&
+           same_file(identity_of_descriptor(a.folder_fd), identity_of_descriptor(b.folder_fd));
+}
+
 OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
 {
     output = OutputFile{};
     output.rules = rules;
-    if (lands_on_kept(output, standard_output_identity()))
+    output.existing = standard_output_identity();
+    if (lands_on_kept(output, output.existing))
         return OutputStatus::is_kept_file;
     output.fd = STDOUT_FILENO;
     output.is_standard_output = true;
@@ -352,7 +392,7 @@ OutputStatus finish_file(OutputFile &output)
         // rename it is gone already.
         if (status != OutputStatus::ok || output.rules.keep_existing)
             (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
-        temporary_armed = 0;
+        disarm(output);
         output.temporary.clear();
     }
     // The folder is synced so that the new name survives a crash too;
@@ -371,7 +411,7 @@ void abandon_output(OutputFile &output)
     if (!output.temporary.empty()) {
         const SignalsHeld held;
         (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
-        temporary_armed = 0;
+        disarm(output);
         output.temporary.clear();
     }
     close_if_open(output.folder_fd);

@@ -8,6 +8,7 @@
 
 #include "system/wide_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -165,25 +166,49 @@ OutputStatus open_output(const std::string &path, const OutputRules &rules, Outp
     const Existing existing = look_at(target);
     if (!existing.exists && existing.error != ERROR_FILE_NOT_FOUND)
         return fail(output, existing.error);
+    output.existing = existing.identity;
+    output.target = utf8_from_wide(target);
     if (lands_on_kept(output, existing.identity))
         return OutputStatus::is_kept_file;
     if (existing.is_folder)
         return fail_errno(output, EISDIR);
+    if (existing.exists && rules.keep_existing)
+        return OutputStatus::exists;
     if (existing.exists && !existing.on_disk) {
+        output.target.clear();
         output.fd = open_wide(target, _O_WRONLY);
         return output.fd == -1 ? fail_errno(output, errno) : OutputStatus::ok;
     }
-    if (existing.exists && rules.keep_existing)
-        return OutputStatus::exists;
-    output.target = utf8_from_wide(target);
     return create_temporary(target, output);
+}
+
+namespace
+{
+
+// Full paths name the same file whatever the case of their ASCII letters;
+// other letters are left to the check when the output is finished.
+bool same_path(std::string_view a, std::string_view b)
+{
+    const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&folded](char x, char y) { return folded(x) == folded(y); });
+}
+
+} // namespace
+
+bool same_target(const OutputFile &a, const OutputFile &b)
+{
+    return same_file(a.existing, b.existing) ||
+           (!a.target.empty() && same_path(a.target, b.target));
 }
 
 OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
 {
     output = OutputFile{};
     output.rules = rules;
-    if (lands_on_kept(output, standard_output_identity()))
+    output.existing = standard_output_identity();
+    if (lands_on_kept(output, output.existing))
         return OutputStatus::is_kept_file;
     output.fd = _fileno(stdout);
     output.is_standard_output = true;

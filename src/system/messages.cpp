@@ -3,8 +3,9 @@
 
 #include "system/output.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
-#include <string>
 
 void complain(const Speaker &speaker, std::string_view text, std::string_view more)
 {
@@ -18,6 +19,28 @@ int usage_error(const Speaker &speaker, std::string_view text, std::string_view 
     complain(speaker, text, more);
     (void)print_line(stderr, speaker.usage);
     return failed_status;
+}
+
+void say(Report &report, std::string_view line)
+{
+    errno = 0;
+    if (!print_line(report.stream, line) && report.error.empty())
+        report.error = errno != 0 ? std::strerror(errno) : "write failed";
+}
+
+void say(Report &report, const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
+        say(report, line);
+}
+
+bool report_whole(const Speaker &speaker, const Report &report)
+{
+    if (report.error.empty())
+        return true;
+    const std::string stream = report.stream == stdout ? "standard output" : "standard error";
+    complain(speaker, "cannot write the report to " + stream + ": ", report.error);
+    return false;
 }
 
 int unless_out_of_memory(const Speaker &speaker, const std::function<int()> &run)

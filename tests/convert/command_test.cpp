@@ -14,6 +14,11 @@
 #include <functional>
 #include <set>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -414,21 +419,53 @@ TEST(ConvertScreen, IsFilledAsAsked)
     EXPECT_TRUE(shown_at(stretch, 220, 200) == shown_green);
 }
 
+// A picture of the startup picture's own size is taken pixel for pixel,
+// however the screen is filled: its pixels are the screen's already.
+TEST(ConvertScreen, StartupPictureSizeIsTakenPixelForPixel)
+{
+    const Rgba pale{250, 240, 210, 255};
+    const Rgba green{20, 200, 40, 255};
+    std::vector<Rgba> pixels;
+    for (int y = 0; y < startup_height; ++y)
+        for (int x = 0; x < startup_width; ++x)
+            pixels.push_back((x + y) % 2 == 0 ? pale : green);
+    TempDir dir;
+    write_file(dir.file("checks.png"),
+               png(PngColour::rgb, 8)(startup_width, startup_height, pixels));
+    for (const std::string mode : {"fill", "fit", "stretch"}) {
+        SCOPED_TRACE(mode);
+        const ChildRun run = run_convert(
+            {"-m", mode, "-b", "none", "-n", "-o", dir.file("LOGO.SYS"), dir.file("checks.png")});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const StartupBitmap bitmap = read_startup_bitmap(read_file(dir.file("LOGO.SYS")));
+        for (int y = 0; y < startup_height; ++y)
+            for (int x = 0; x < startup_width; ++x)
+                ASSERT_TRUE(shown_at(bitmap, x, y) == vga((x + y) % 2 == 0 ? pale : green))
+                    << x << "," << y;
+    }
+}
+
 // A layer of four colours in a palette, a square of each in a row across
-// its middle, on a transparent ground.
-std::string four_colour_layer(int transparent_index)
+// its middle, on a ground of a transparent magenta, which its palette
+// holds before or after the four.
+std::string four_colour_layer(bool transparent_first = false)
 {
     constexpr int width = 40;
     constexpr int height = 30;
-    std::vector<std::uint8_t> indices(std::size_t{width} * height, 4);
+    const int first = transparent_first ? 1 : 0;
+    const int ground = transparent_first ? 0 : 4;
+    std::vector<std::uint8_t> indices(std::size_t{width} * height,
+                                      static_cast<std::uint8_t>(ground));
     for (int y = 10; y < 20; ++y)
         for (int x = 0; x < width; ++x)
             indices[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-                static_cast<std::uint8_t>(x / 10);
+                static_cast<std::uint8_t>(first + x / 10);
     GifOptions options;
-    options.colours = {
-        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 0, 0, 255}};
-    options.transparent_index = transparent_index;
+    options.colours = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    const Rgba magenta{255, 0, 255, 255};
+    options.colours.insert(transparent_first ? options.colours.begin() : options.colours.end(),
+                           magenta);
+    options.transparent_index = ground;
     return gif_file(width, height, indices, options);
 }
 
@@ -439,16 +476,19 @@ bool in_layer_squares(int /*x*/, int y)
     return y >= 133 && y <= 266;
 }
 
-// A palette layer keeps its order: colour k of its palette in entry
-// start + k (start + n - 1 - k with -r), and the entries after take its
-// colours again; only its opaque pixels are animated.
+// A palette layer keeps its order: the k-th of the colours it shows in
+// entry start + k (255 - k with -r), and the entries after take its
+// colours again; only its opaque pixels are animated, and its transparent
+// colour, wherever its palette holds it, is none of the cycle's.
 TEST(ConvertLayer, WithAPaletteKeepsItsAuthorsOrder)
 {
     TempDir dir;
     write_file(dir.file("photo.png"), smooth_picture(160, 120));
-    write_file(dir.file("layer.gif"), four_colour_layer(4));
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed ? "-r" : "default");
+    for (const auto &[reversed, transparent_first] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(std::string(reversed ? "-r" : "default") +
+                     (transparent_first ? ", transparent first" : ""));
+        write_file(dir.file("layer.gif"), four_colour_layer(transparent_first));
         std::vector<std::string> args{"-c",
                                       "248",
                                       "-a",
@@ -460,7 +500,7 @@ TEST(ConvertLayer, WithAPaletteKeepsItsAuthorsOrder)
             args.insert(args.begin(), "-r");
         const ChildRun run = run_convert(args);
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_NE(run.out.find("its own colours in its own order"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("its own 4 colours in its own order"), std::string::npos) << run.out;
         const std::string logo = read_file(dir.file("LOGO.SYS"));
         EXPECT_TRUE(keeps_the_rules(logo, 248, in_layer_squares));
         const StartupBitmap bitmap = read_startup_bitmap(logo);
@@ -471,6 +511,8 @@ TEST(ConvertLayer, WithAPaletteKeepsItsAuthorsOrder)
             EXPECT_EQ(bitmap.pixels[std::size_t{200} * startup_width + 80 * k + 40], entry_of(k));
             EXPECT_TRUE(bitmap.palette[entry_of(k)] == vga(own[k])) << k;
         }
+        for (std::size_t entry = 248; entry < 256; ++entry)
+            EXPECT_FALSE(bitmap.palette[entry] == vga({255, 0, 255, 255})) << entry;
     }
 }
 
@@ -532,6 +574,40 @@ TEST(ConvertReport, SaysWhatWasMade)
                                 "255), moving right to left") +
                            line("logo: LOGO.SYS (129078 bytes), start colour 200"));
     EXPECT_TRUE(keeps_the_rules(read_file(dir.file("LOGO.SYS")), 200, in_default_band));
+}
+
+// With -b none the picture is still whatever -c says, and the report says
+// so. The report gives way to a startup picture on standard output.
+TEST(ConvertReport, WarnsOfWhatHasNoEffect)
+{
+    TempDir dir;
+    write_file(dir.file("photo.png"), smooth_picture(200, 100));
+    RunOptions in_dir;
+    in_dir.working_dir = dir.path;
+    const ChildRun run = run_convert({"-b", "none", "-c", "100", "photo.png"}, in_dir);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, line("picture: photo.png (PNG, 200 x 100 pixels)") +
+                           line("screen: fill, the middle 133 x 100 of its pixels") +
+                           line("still colours: 256 (entries 0 to 255, black in entry 0), "
+                                "dithered") +
+                           line("animated: none: byte 50 is 0, so Windows 95 shows the picture "
+                                "still") +
+                           line("logo: LOGO.SYS (129078 bytes), start colour 0") +
+                           line("warning: -c 100 has no effect: with -b none the picture is "
+                                "still"));
+    EXPECT_TRUE(keeps_the_rules(read_file(dir.file("LOGO.SYS")), 0, nowhere));
+#ifndef _WIN32
+    write_file(dir.file("out.sys"), "");
+    RunOptions to_file = in_dir;
+    to_file.output = Redirect{dir.file("out.sys"), false};
+    const ChildRun to_stdout = run_convert({"-o", "/dev/stdout", "photo.png"}, to_file);
+    EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
+    EXPECT_TRUE(keeps_the_rules(read_file(dir.file("out.sys")), 236, in_default_band));
+    EXPECT_NE(to_stdout.err.find(line("logo: /dev/stdout (129078 bytes), start colour 236")),
+              std::string::npos)
+        << to_stdout.err;
+#endif
 }
 
 // Pictures that cannot be read end with status 1 and a message naming
@@ -636,7 +712,7 @@ TEST(ConvertFiles, ThatCannotBeUsedAreRefusedAndKept)
     const std::string photo = dir.file("photo.png");
     const std::string layer = dir.file("layer.gif");
     write_file(photo, smooth_picture(80, 60));
-    write_file(layer, four_colour_layer(4));
+    write_file(layer, four_colour_layer());
     write_file(dir.file("LOGO.SYS"), "an older startup picture");
     RunOptions in_dir;
     in_dir.working_dir = dir.path;
@@ -677,21 +753,48 @@ TEST(ConvertFiles, ThatCannotBeUsedAreRefusedAndKept)
     EXPECT_TRUE(keeps_the_rules(read_file(dir.file("LOGO.SYS")), 236, in_default_band));
 }
 
-// The GIF must not take the place of the startup picture just written.
+#ifndef _WIN32
+// Without -o, LOGO.SYS is kept whatever it is: a pipe, or a link to a file
+// not made yet.
+TEST(ConvertFiles, DefaultNameIsKeptWhateverItIs)
+{
+    TempDir dir;
+    write_file(dir.file("photo.png"), smooth_picture(80, 60));
+    RunOptions in_dir;
+    in_dir.working_dir = dir.path;
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "dangling link");
+        ASSERT_EQ(pipe ? mkfifo(dir.file("LOGO.SYS").c_str(), 0644)
+                       : symlink("new.sys", dir.file("LOGO.SYS").c_str()),
+                  0);
+        const ChildRun run = run_convert({"photo.png"}, in_dir);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.err, line("huespin-convert: LOGO.SYS exists; name it with -o to replace it"));
+        EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "photo.png"}));
+        ASSERT_EQ(unlink(dir.file("LOGO.SYS").c_str()), 0);
+    }
+}
+#endif
+
+// The GIF must not take the place of the startup picture: it is refused
+// before anything is written.
 TEST(ConvertFiles, GifNamedAsTheStartupPictureIsRefused)
 {
     TempDir dir;
     write_file(dir.file("photo.png"), smooth_picture(80, 60));
     RunOptions in_dir;
     in_dir.working_dir = dir.path;
-    const ChildRun run = run_convert({"-o", "out.sys", "-g", "out.sys", "photo.png"}, in_dir);
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(
-        run.err.find(line("huespin-convert: out.sys is the startup picture just written; name "
-                          "another file with -g")),
-        std::string::npos)
-        << run.err;
-    EXPECT_TRUE(keeps_the_rules(read_file(dir.file("out.sys")), 236, in_default_band));
+    for (const std::string &gif :
+         {std::string("out.sys"), std::string("./out.sys"), dir.file("out.sys")}) {
+        SCOPED_TRACE(gif);
+        const ChildRun run = run_convert({"-o", "out.sys", "-g", gif, "photo.png"}, in_dir);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.err, line("huespin-convert: " + gif +
+                                " is the startup picture being written; name another file "
+                                "with -g"));
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"photo.png"});
+    }
 }
 
 struct UsageCase : NamedRow {

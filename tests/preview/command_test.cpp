@@ -781,6 +781,19 @@ TEST(Output, ReplacesAnOldGifWhole)
                                       std::to_string(to_stdout.out.size()) + " bytes")),
               std::string::npos)
         << to_stdout.err;
+#ifndef _WIN32
+    // So it does when the GIF is named by a path that is standard output.
+    write_file(dir.file("stdout.gif"), "");
+    RunOptions to_file;
+    to_file.output = Redirect{dir.file("stdout.gif"), false};
+    const ChildRun through_path = run_preview({"-o", "/dev/stdout", picture}, to_file);
+    EXPECT_EQ(through_path.exit_code, 0) << through_path.err;
+    EXPECT_TRUE(read_file(dir.file("stdout.gif")) == read_file(gif));
+    EXPECT_NE(through_path.err.find(line("gif: /dev/stdout, 20 frames of 640 x 480, " +
+                                         std::to_string(to_stdout.out.size()) + " bytes")),
+              std::string::npos)
+        << through_path.err;
+#endif
 }
 
 // A name as long as a file system allows: the temporary beside it needs
