@@ -123,10 +123,13 @@ EMSCRIPTEN_KEEPALIVE const char *page_output()
 EMSCRIPTEN_KEEPALIVE int page_open(const char *name)
 {
     Page &state = page();
-    std::string bytes = std::move(state.buffer);
-    state = Page{};
+    Page opening;
+    opening.opened = std::move(state.buffer);
+    // The layer chosen stays for the next picture, as the page's settings do.
+    opening.layer = std::move(state.layer);
+    opening.layer_name = std::move(state.layer_name);
+    state = std::move(opening);
     state.name = name;
-    state.opened = std::move(bytes);
     show(state.opened);
     if (state.bitmap.problems.empty()) {
         state.start = *start_colour(std::nullopt, state.bitmap);
@@ -199,10 +202,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t *page_frame(int step)
 }
 
 // The shown picture with its byte 50 set to the start colour, as huespin
-// writes it: returns its size, the bytes in page_output().
+// writes it: returns its size, the bytes in page_output(), or -1 when no
+// startup picture is shown.
 EMSCRIPTEN_KEEPALIVE int page_patched()
 {
     Page &state = page();
+    if (state.screen.empty())
+        return -1;
     state.output = state.shown;
     state.output[colour_index_offset] = static_cast<char>(state.start);
     return static_cast<int>(state.output.size());
@@ -247,6 +253,7 @@ EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int b
     if (result.status != ConvertStatus::converted) {
         const bool picture = result.status == ConvertStatus::picture_unreadable;
         state.text = unreadable_message(picture ? state.name : state.layer_name, result.decoded);
+        show(std::string());
         return 1;
     }
     const Conversion &conversion = result.conversion;
@@ -261,11 +268,14 @@ EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int b
 }
 
 // The preview GIF of the shown picture, as huespin-preview makes it:
-// returns its size, the bytes in page_output().
+// returns its size, the bytes in page_output(), or -1 when no startup
+// picture is shown.
 EMSCRIPTEN_KEEPALIVE int page_gif()
 {
     Page &state = page();
     state.output.clear();
+    if (state.screen.empty())
+        return -1;
     constexpr unsigned delay = 10;
     const GifWritten written =
         write_gif(prepare_animation(state.bitmap.palette, state.bitmap.pixels, state.start), delay,

@@ -203,10 +203,13 @@ class Page(unittest.TestCase):
         # A start colour, with huespin's rules and messages.
         self.type_into("start", "12a")
         self.assertEqual(self.element("start-message").text, "12a Was not correct.")
+        # Nothing is offered for a start colour refused.
+        self.assertFalse(self.element("download-patched").is_enabled())
         self.type_into("start", "256")
         self.assertEqual(self.element("start-message").text, "Number must be less than 256!")
         self.type_into("start", "236")
         self.assertEqual(self.element("start-message").text, "")
+        self.assertTrue(self.element("download-patched").is_enabled())
         self.assertIn("start colour: 236, from the command line: colours 236 to 255 cycle",
                       self.report())
         self.expect_frames(sample, 236, band + [(100, 100), (639, 479)])
@@ -233,6 +236,15 @@ class Page(unittest.TestCase):
         self.type_into("convert-start", "200")
         Select(self.element("mode")).select_by_value("1")
         self.element("dither").click()
+        # Settings that cannot be converted are told, and nothing is
+        # offered for them.
+        self.type_into("band-first", "")
+        self.element("band-first").send_keys("\t")
+        WebDriverWait(self.browser, 60).until(
+            lambda browser: self.element("convert-start-message").text ==
+            "The band takes rows from 0 to 399.")
+        self.assertFalse(self.element("download-converted").is_enabled())
+        self.assertFalse(self.element("download-gif").is_enabled())
         self.type_into("band-first", "0")
         self.type_into("band-last", "9")
         self.element("band-last").send_keys("\t")
@@ -252,6 +264,19 @@ class Page(unittest.TestCase):
         for line in run.stdout.decode().splitlines()[:4]:
             self.assertIn(line.replace(PHOTO, os.path.basename(PHOTO)), self.report())
         self.expect_frames(made, 200, [(x, 6) for x in range(0, 640, 41)] + [(300, 240)])
+        # A layer chosen stays for the next picture opened.
+        layer = os.path.join(self.scratch, "layer.png")
+        again = os.path.join(self.scratch, "again" + os.path.splitext(PHOTO)[1])
+        shutil.copyfile(PHOTO, layer)
+        shutil.copyfile(PHOTO, again)
+        self.open(layer, chooser="layer")
+        WebDriverWait(self.browser, 60).until(
+            lambda browser: "layer layer.png" in self.report())
+        self.open(again)
+        WebDriverWait(self.browser, 60).until(
+            lambda browser: os.path.basename(again) in self.report())
+        self.assertIn("layer layer.png", self.report())
+        self.assertTrue(self.element("download-converted").is_enabled())
 
     def test_broken_picture_is_told_and_the_page_keeps_working(self):
         with open(SAMPLE, "rb") as file:

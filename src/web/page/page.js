@@ -35,6 +35,16 @@
     $('status').textContent = message;
   }
 
+  // A download is offered only while what it would give is what the
+  // settings shown ask for.
+  function offer(ids, offered) {
+    for (const id of ids) {
+      $(id).disabled = !offered;
+    }
+  }
+  const patchDownloads = ['download-patched'];
+  const convertDownloads = ['download-converted', 'download-gif'];
+
   function showReport(report) {
     $('report').textContent = report;
     $('report-section').hidden = report === '';
@@ -97,6 +107,7 @@
       $('start').value = String(start);
       $('start-slider').value = String(start);
       $('start-message').textContent = '';
+      offer(patchDownloads, true);
       showReport(text());
       say(`${file.name} is a startup picture that Windows 95 shows.`);
       restart();
@@ -115,9 +126,11 @@
     const colour = call('page_colour', ['string'], [value]);
     if (colour < 0) {
       $('start-message').textContent = text();
+      offer(patchDownloads, false);
       return;
     }
     $('start-message').textContent = '';
+    offer(patchDownloads, true);
     $('start-slider').value = String(colour);
     call('page_set_start', ['number'], [colour]);
     showReport(text());
@@ -135,30 +148,39 @@
     return document.querySelector('input[name="animated"]:checked').value;
   }
 
+  // Why the settings cannot be converted, or '' when they can; colour is
+  // the start colour read, or -1 when it was refused.
+  function settingsProblem(colour, part) {
+    if (colour < 0) {
+      return text();
+    }
+    if (colour === 0 && part !== 'none') {
+      return 'Start colour 0 animates nothing; choose "None: a still picture" for a still one.';
+    }
+    const rows = [$('band-first').value, $('band-last').value];
+    if (part === 'band' && !rows.every((row) => /^[0-9]+$/.test(row) && Number(row) <= 399)) {
+      return 'The band takes rows from 0 to 399.';
+    }
+    if (part === 'band' && Number(rows[0]) > Number(rows[1])) {
+      return 'The band\'s first row cannot be below its last.';
+    }
+    if (part === 'layer' && $('layer').files.length === 0) {
+      return 'Choose the picture to animate.';
+    }
+    return '';
+  }
+
   function convertNow() {
     const message = $('convert-start-message');
     const colour = call('page_colour', ['string'], [$('convert-start').value]);
-    if (colour < 0) {
-      message.textContent = text();
-      return;
-    }
     const part = animatedPart();
-    if (colour === 0 && part !== 'none') {
-      message.textContent = 'Start colour 0 animates nothing; choose "None: a still picture" for a still one.';
+    message.textContent = settingsProblem(colour, part);
+    offer(convertDownloads, false);
+    if (message.textContent !== '') {
       return;
     }
     const first = Number($('band-first').value);
     const last = Number($('band-last').value);
-    if (part === 'band' && !(Number.isInteger(first) && Number.isInteger(last) &&
-        first >= 0 && first <= last && last <= 399)) {
-      message.textContent = 'The band takes rows from 0 to 399, its first not below its last.';
-      return;
-    }
-    if (part === 'layer' && $('layer').files.length === 0) {
-      message.textContent = 'Choose the picture to animate.';
-      return;
-    }
-    message.textContent = '';
     $('convert-start-slider').value = String(colour);
     if (part !== 'layer') {
       handOver(new Uint8Array(0));
@@ -170,6 +192,7 @@
       [colour, Number($('mode').value), part === 'band' ? first : -1, last,
         $('reversed').checked ? 1 : 0, $('dither').checked ? 1 : 0]);
     showReport(text());
+    offer(convertDownloads, !failed);
     say(failed ? 'The picture could not be converted.' :
       `${pictureName}, made into a startup picture: ${modes[Number($('mode').value)]}.`);
     restart();
