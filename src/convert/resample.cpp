@@ -32,15 +32,22 @@ std::vector<Contribution> overlaps(int count, double scale, double offset, int t
     return found;
 }
 
-// The row in linear light, each colour multiplied by its alpha.
-void to_linear(const Rgba *pixels, std::vector<LinearPixel> &row)
+// The row's pixels that the startup picture takes, columns first to last,
+// in linear light, each colour multiplied by its alpha.
+void to_linear(const Rgba *pixels, std::size_t first, std::size_t last,
+               std::vector<LinearPixel> &row)
 {
     const auto &linear = linear_from_srgb_table();
-    for (LinearPixel &to : row) {
-        const double alpha = pixels->alpha / 255.0;
-        to = {linear[pixels->red] * alpha, linear[pixels->green] * alpha,
-              linear[pixels->blue] * alpha, alpha};
-        ++pixels;
+    for (std::size_t x = first; x <= last; ++x) {
+        const Rgba &pixel = pixels[x];
+        LinearPixel &to = row[x];
+        to = {linear[pixel.red], linear[pixel.green], linear[pixel.blue], 1.0};
+        if (pixel.alpha != 255) {
+            to.alpha = pixel.alpha / 255.0;
+            to.red *= to.alpha;
+            to.green *= to.alpha;
+            to.blue *= to.alpha;
+        }
     }
 }
 
@@ -85,7 +92,11 @@ void add_row(AreaResampler &resampler, int y, const Rgba *pixels)
         [](const Contribution &contribution, int row) { return contribution.source < row; });
     if (first == resampler.down.end() || first->source != y)
         return;
-    to_linear(pixels, resampler.linear);
+    if (resampler.across.empty())
+        return;
+    // Columns outside the part of the picture used are never converted.
+    to_linear(pixels, static_cast<std::size_t>(resampler.across.front().source),
+              static_cast<std::size_t>(resampler.across.back().source), resampler.linear);
     std::fill(resampler.row.begin(), resampler.row.end(), LinearPixel{});
     for (const Contribution &across : resampler.across)
         add(resampler.row[static_cast<std::size_t>(across.target)],
