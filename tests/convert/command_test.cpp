@@ -484,8 +484,9 @@ TEST(ConvertLayer, WithAPaletteKeepsItsAuthorsOrder)
 {
     TempDir dir;
     write_file(dir.file("photo.png"), smooth_picture(160, 120));
-    for (const auto &[reversed, transparent_first] :
+    for (const auto &[reversed_run, transparent_first] :
          {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        const bool reversed = reversed_run;
         SCOPED_TRACE(std::string(reversed ? "-r" : "default") +
                      (transparent_first ? ", transparent first" : ""));
         write_file(dir.file("layer.gif"), four_colour_layer(transparent_first));
