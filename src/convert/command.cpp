@@ -42,8 +42,7 @@ struct Options {
     std::optional<std::string> layer;
     std::optional<std::string> gif;
     bool band_given = false;
-    bool colour_given = false;
-    std::string colour; // as given
+    std::optional<std::string> colour; // as given
     ConvertSettings settings;
 };
 
@@ -104,7 +103,6 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
             return convert_failed;
         }
         options.settings.start = *std::get_if<std::uint8_t>(&parsed);
-        options.colour_given = true;
         options.colour = option.argument;
         return std::nullopt;
     }
@@ -157,7 +155,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
     if (options.layer)
         options.settings.band.reset();
     const bool animated = options.layer || options.settings.band;
-    if (animated && options.colour_given && !palette_cycles(options.settings.start))
+    if (animated && options.colour && !palette_cycles(options.settings.start))
         return usage_error(speaker,
                            "start colour 0 animates nothing; give -b none for a still picture");
     return std::nullopt;
@@ -338,12 +336,7 @@ int convert(const Options &options)
         if (const auto status = write_preview(*options.gif, conversion.bytes, gif, inputs, report))
             return *status;
     }
-    say(report, conversion_warnings(conversion));
-    if (options.colour_given && !palette_cycles(conversion.start) &&
-        palette_cycles(options.settings.start))
-        say(report, "warning: -c " + options.colour +
-                        " has no effect: with -b none the "
-                        "picture is still");
+    say(report, conversion_warnings(options.settings, conversion, options.colour));
     return report_whole(speaker, report) ? convert_written : convert_failed;
 }
 

@@ -105,11 +105,16 @@ ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings
             "animated: " + animated_line(names, settings, conversion)};
 }
 
-ReportLines conversion_warnings(const Conversion &conversion)
+ReportLines conversion_warnings(const ConvertSettings &settings, const Conversion &conversion,
+                                const std::optional<std::string> &colour_given)
 {
+    ReportLines lines;
     if (const auto why = why_nothing_moves(conversion))
-        return {"warning: " + *why};
-    return {};
+        lines.push_back("warning: " + *why);
+    if (colour_given && palette_cycles(settings.start) && !palette_cycles(conversion.start))
+        lines.push_back("warning: -c " + *colour_given +
+                        " has no effect: with -b none the picture is still");
+    return lines;
 }
 
 std::string logo_line(const std::string &name, const Conversion &conversion)

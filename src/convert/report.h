@@ -7,6 +7,7 @@
 #include "convert/convert.h"
 #include "preview/report.h"
 
+#include <optional>
 #include <string>
 
 // How the picture and the layer are named in the report.
@@ -19,8 +20,10 @@ struct ConversionNames {
 ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
                              const Conversion &conversion);
 
-// The "warning:" lines: when nothing will move.
-ReportLines conversion_warnings(const Conversion &conversion);
+// The "warning:" lines: when nothing will move, and when a start colour
+// given, as the text colour_given, was set aside for a still picture.
+ReportLines conversion_warnings(const ConvertSettings &settings, const Conversion &conversion,
+                                const std::optional<std::string> &colour_given);
 
 // "logo: NAME (N bytes), start colour S".
 std::string logo_line(const std::string &name, const Conversion &conversion);

@@ -67,14 +67,19 @@ std::string joined(const ReportLines &lines)
     return text;
 }
 
-// The shown picture, read again, and its screen.
+// The picture to show, read again, and its screen; nothing is shown of
+// one that Windows 95 would not show, whose bytes are not kept either.
 void show(const std::string &bytes)
 {
     Page &state = page();
-    state.shown = bytes;
     state.bitmap = read_startup_bitmap(bytes);
-    state.screen = state.bitmap.problems.empty() ? screen_pixels(state.bitmap.pixels)
-                                                 : std::vector<std::uint8_t>();
+    if (state.bitmap.problems.empty()) {
+        state.shown = bytes;
+        state.screen = screen_pixels(state.bitmap.pixels);
+    } else {
+        state.shown.clear();
+        state.screen.clear();
+    }
 }
 
 // The report of a startup picture as huespin-preview gives it, without
@@ -139,7 +144,6 @@ EMSCRIPTEN_KEEPALIVE int page_open(const char *name)
     state.scaled = scale_picture(state.opened, FillMode::fill, false);
     state.scaled_mode = FillMode::fill;
     if (state.scaled->decoded.status == DecodeStatus::decoded) {
-        state.shown.clear();
         state.text.clear();
         return static_cast<int>(Kind::other_picture);
     }
@@ -184,10 +188,13 @@ EMSCRIPTEN_KEEPALIVE int page_frames()
     return page().screen.empty() ? 0 : static_cast<int>(cycle_frames(page().start));
 }
 
-// Frame number step of the cycle, 640 x 480 RGBA pixels.
+// Frame number step of the cycle, 640 x 480 RGBA pixels; null when no
+// startup picture is shown.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t *page_frame(int step)
 {
     Page &state = page();
+    if (state.screen.empty())
+        return nullptr;
     const Palette palette =
         palette_at(state.bitmap.palette, state.start, static_cast<unsigned>(step));
     state.frame.resize(state.screen.size() * 4);
@@ -214,8 +221,8 @@ EMSCRIPTEN_KEEPALIVE int page_patched()
     return static_cast<int>(state.output.size());
 }
 
-// Takes the file in the buffer as the animated layer; an empty one takes
-// the layer away.
+// Takes the file in the buffer as the animated layer, kept for every
+// conversion that asks for a layer until another is taken.
 EMSCRIPTEN_KEEPALIVE void page_set_layer(const char *name)
 {
     Page &state = page();
@@ -225,12 +232,19 @@ EMSCRIPTEN_KEEPALIVE void page_set_layer(const char *name)
 }
 
 // Converts the picture opened, as huespin-convert does with these
-// settings (band_first -1: no band): 0 when it worked, the startup picture
-// then shown, or 1 with why not.
+// settings (band_first -1: no band; layered: the layer taken instead;
+// colour_given the start colour as typed, or empty when it is the
+// default): 0 when it worked, the startup picture then shown, or 1 with
+// why not. Only a picture to convert is converted.
 EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int band_last,
-                                      int reversed, int dither)
+                                      int layered, int reversed, int dither,
+                                      const char *colour_given)
 {
     Page &state = page();
+    if (!state.scaled) {
+        state.text = state.name + " is not a picture to convert\n";
+        return 1;
+    }
     ConvertSettings settings;
     settings.start = static_cast<std::uint8_t>(start);
     settings.mode = static_cast<FillMode>(mode);
@@ -245,11 +259,11 @@ EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int b
         state.scaled_layer.reset();
         state.scaled_mode = settings.mode;
     }
-    const bool layered = !state.layer.empty();
-    if (layered && !state.scaled_layer)
+    const bool with_layer = layered != 0;
+    if (with_layer && !state.scaled_layer)
         state.scaled_layer = scale_picture(state.layer, settings.mode, true);
     const ConvertResult result =
-        convert_scaled(*state.scaled, layered ? &*state.scaled_layer : nullptr, settings);
+        convert_scaled(*state.scaled, with_layer ? &*state.scaled_layer : nullptr, settings);
     if (result.status != ConvertStatus::converted) {
         const bool picture = result.status == ConvertStatus::picture_unreadable;
         state.text = unreadable_message(picture ? state.name : state.layer_name, result.decoded);
@@ -261,7 +275,9 @@ EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int b
     state.start = conversion.start;
     ReportLines lines = conversion_lines({state.name, state.layer_name}, settings, conversion);
     lines.push_back(logo_line("LOGO.SYS", conversion));
-    const ReportLines warnings = conversion_warnings(conversion);
+    const std::optional<std::string> given =
+        *colour_given == '\0' ? std::nullopt : std::optional<std::string>(colour_given);
+    const ReportLines warnings = conversion_warnings(settings, conversion, given);
     lines.insert(lines.end(), warnings.begin(), warnings.end());
     state.text = joined(lines);
     return 0;

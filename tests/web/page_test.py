@@ -245,7 +245,17 @@ class Page(unittest.TestCase):
             "The band takes rows from 0 to 399.")
         self.assertFalse(self.element("download-converted").is_enabled())
         self.assertFalse(self.element("download-gif").is_enabled())
+        # A picture opened meanwhile shows nothing of the one before.
+        os.makedirs(os.path.join(self.scratch, "other"), exist_ok=True)
+        other = os.path.join(self.scratch, "other", os.path.basename(PHOTO))
+        shutil.copyfile(PHOTO, other)
+        self.open(other)
+        self.wait_for_status("can be made into a startup picture")
+        self.assertEqual(self.report(), "")
+        self.assertFalse(self.element("screen-section").is_displayed())
         self.type_into("band-first", "0")
+        # While a change waits to be converted, nothing is offered.
+        self.assertFalse(self.element("download-converted").is_enabled())
         self.type_into("band-last", "9")
         self.element("band-last").send_keys("\t")
         WebDriverWait(self.browser, 60).until(
@@ -277,6 +287,13 @@ class Page(unittest.TestCase):
             lambda browser: os.path.basename(again) in self.report())
         self.assertIn("layer layer.png", self.report())
         self.assertTrue(self.element("download-converted").is_enabled())
+        # A start colour set aside for a still picture is warned of.
+        self.element("animated-none").click()
+        self.type_into("convert-start", "88")
+        still = native("huespin-convert", "-b", "none", "-c", "88", "-o", os.devnull, PHOTO)
+        warning = still.stdout.decode().splitlines()[-1]
+        self.assertTrue(warning.startswith("warning: -c 88"), warning)
+        WebDriverWait(self.browser, 60).until(lambda browser: warning in self.report())
 
     def test_broken_picture_is_told_and_the_page_keeps_working(self):
         with open(SAMPLE, "rb") as file:
@@ -291,6 +308,13 @@ class Page(unittest.TestCase):
             if line.startswith("problem:"):
                 self.assertIn(line, self.report())
         self.assertIn("BROKEN.SYS cannot be read as a BMP picture", self.report())
+        # A file too large for the page is told without being read.
+        huge = os.path.join(self.scratch, "huge.bin")
+        with open(huge, "wb") as file:
+            file.truncate(600 << 20)
+        self.open(huge)
+        self.wait_for_status("huge.bin is larger than 512 MiB, more than this page opens.")
+        os.remove(huge)
         self.open(SAMPLE)
         self.wait_for_status("is a startup picture")
 

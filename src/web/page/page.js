@@ -4,14 +4,20 @@
 // and, once loaded, asks nothing of the network.
 'use strict';
 
-(async function () {
+(function () {
   const $ = (id) => document.getElementById(id);
   const width = 640;
   const height = 480;
-  const huespin = await HuespinModule();
   const screen = $('screen').getContext('2d');
   const kinds = { startup: 0, other: 1, unreadable: 2 };
   const modes = ['fill', 'fit', 'stretch'];
+  // Far more than any picture the programs convert needs; a larger file
+  // would not fit in the module's memory beside what it makes of it.
+  const largestFile = 512 * 1024 * 1024;
+  const defaultStart = '236';
+  let huespin = null;
+  let kind = null; // of the file open
+  let layerName = ''; // of the animated picture taken, which the module keeps
   let frames = 0;
   let step = 0;
   let playing = true;
@@ -58,6 +64,9 @@
       return;
     }
     const at = huespin._page_frame(step);
+    if (at === 0) {
+      return;
+    }
     const pixels = new Uint8ClampedArray(huespin.HEAPU8.slice(at, at + width * height * 4).buffer);
     screen.putImageData(new ImageData(pixels, width, height), 0, 0);
     $('frame-shown').textContent = `frame ${step + 1} of ${frames}`;
@@ -91,15 +100,35 @@
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
 
+  // A file's bytes, or null when they cannot be had, which is told.
+  async function bytesOf(file) {
+    if (file.size > largestFile) {
+      say(`${file.name} is larger than 512 MiB, more than this page opens.`);
+      return null;
+    }
+    try {
+      return new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      say(`${file.name} cannot be read: ${error.message}`);
+      return null;
+    }
+  }
+
   // Opening a file.
   async function open(file) {
     if (!file) {
       return;
     }
+    await ready;
+    clearTimeout(converting);
     say(`Reading ${file.name}…`);
-    handOver(new Uint8Array(await file.arrayBuffer()));
+    const bytes = await bytesOf(file);
+    if (!bytes) {
+      return;
+    }
+    handOver(bytes);
     pictureName = file.name;
-    const kind = call('page_open', ['string'], [file.name]);
+    kind = call('page_open', ['string'], [file.name]);
     $('startup').hidden = kind !== kinds.startup;
     $('convert').hidden = kind !== kinds.other;
     if (kind === kinds.startup) {
@@ -113,6 +142,8 @@
       restart();
     } else if (kind === kinds.other) {
       say(`${file.name} can be made into a startup picture.`);
+      showReport('');
+      restart();
       convertNow();
     } else {
       showReport(text());
@@ -140,6 +171,7 @@
   // Converting, with the settings as they stand, a little after the last
   // change, so that a slider's run converts once.
   function convertSoon() {
+    offer(convertDownloads, false);
     clearTimeout(converting);
     converting = setTimeout(convertNow, 150);
   }
@@ -164,13 +196,16 @@
     if (part === 'band' && Number(rows[0]) > Number(rows[1])) {
       return 'The band\'s first row cannot be below its last.';
     }
-    if (part === 'layer' && $('layer').files.length === 0) {
+    if (part === 'layer' && layerName === '') {
       return 'Choose the picture to animate.';
     }
     return '';
   }
 
   function convertNow() {
+    if (kind !== kinds.other) {
+      return;
+    }
     const message = $('convert-start-message');
     const colour = call('page_colour', ['string'], [$('convert-start').value]);
     const part = animatedPart();
@@ -182,15 +217,13 @@
     const first = Number($('band-first').value);
     const last = Number($('band-last').value);
     $('convert-start-slider').value = String(colour);
-    if (part !== 'layer') {
-      handOver(new Uint8Array(0));
-      call('page_set_layer', ['string'], ['']);
-    }
     say('Converting…');
+    const typed = $('convert-start').value;
     const failed = call('page_convert',
-      ['number', 'number', 'number', 'number', 'number', 'number'],
+      ['number', 'number', 'number', 'number', 'number', 'number', 'number', 'string'],
       [colour, Number($('mode').value), part === 'band' ? first : -1, last,
-        $('reversed').checked ? 1 : 0, $('dither').checked ? 1 : 0]);
+        part === 'layer' ? 1 : 0, $('reversed').checked ? 1 : 0, $('dither').checked ? 1 : 0,
+        typed === defaultStart ? '' : typed]);
     showReport(text());
     offer(convertDownloads, !failed);
     say(failed ? 'The picture could not be converted.' :
@@ -199,15 +232,23 @@
   }
 
   async function takeLayer(file) {
-    if (file) {
-      handOver(new Uint8Array(await file.arrayBuffer()));
+    await ready;
+    offer(convertDownloads, false);
+    const bytes = file ? await bytesOf(file) : null;
+    if (bytes) {
+      handOver(bytes);
       call('page_set_layer', ['string'], [file.name]);
+      layerName = file.name;
       $('animated-layer').checked = true;
     }
     convertNow();
   }
 
-  // The controls.
+  // The controls. A chooser forgets its file as it opens again, so that
+  // choosing the same file again opens it again.
+  $('file').addEventListener('click', () => {
+    $('file').value = '';
+  });
   $('file').addEventListener('change', (event) => open(event.target.files[0]));
   const drop = $('drop');
   for (const name of ['dragenter', 'dragover']) {
@@ -220,7 +261,13 @@
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    open(event.dataTransfer.files[0]);
+    const file = event.dataTransfer.files[0];
+    if (event.target === $('layer')) {
+      takeLayer(file);
+    } else {
+      $('file').value = '';
+      open(file);
+    }
   });
 
   $('pause').addEventListener('click', () => {
@@ -257,7 +304,10 @@
     'animated-band', 'animated-none']) {
     $(id).addEventListener('change', convertSoon);
   }
-  $('animated-layer').addEventListener('change', () => takeLayer($('layer').files[0]));
+  for (const id of ['band-first', 'band-last']) {
+    $(id).addEventListener('input', convertSoon);
+  }
+  $('animated-layer').addEventListener('change', () => takeLayer(null));
   $('layer').addEventListener('change', (event) => takeLayer(event.target.files[0]));
   $('download-converted').addEventListener('click', () => {
     download(output(huespin._page_patched()), 'LOGO.SYS', 'application/octet-stream');
@@ -269,6 +319,14 @@
     }
   });
 
-  say('Open a picture to begin.');
-  requestAnimationFrame(tick);
+  // The module loads while the controls already listen: a file given
+  // meanwhile opens once it is there.
+  const ready = HuespinModule().then((module) => {
+    huespin = module;
+    say('Open a picture to begin.');
+    requestAnimationFrame(tick);
+  }, (error) => {
+    say(`The page's code could not be loaded: ${error}`);
+    throw error;
+  });
 })();
