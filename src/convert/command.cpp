@@ -186,8 +186,11 @@ std::optional<int> check_streams(const Inputs &inputs)
 {
     if (is_kept(inputs.rules, standard_error_identity()))
         return convert_failed;
-    if (is_kept(inputs.rules, standard_output_identity())) {
-        complain(speaker, "standard output is the picture itself; send the report elsewhere");
+    const FileIdentity standard_output = standard_output_identity();
+    if (is_kept(inputs.rules, standard_output)) {
+        const bool layer = inputs.layer && same_file(standard_output, inputs.layer->identity);
+        complain(speaker, std::string("standard output is the ") + (layer ? "layer" : "picture") +
+                              " itself; send the report elsewhere");
         return convert_failed;
     }
     return std::nullopt;
@@ -299,6 +302,8 @@ int convert(const Options &options)
         return *status;
     OutputFile logo;
     OutputFile gif;
+    const AbandonedUnlessFinished logo_guard(logo);
+    const AbandonedUnlessFinished gif_guard(gif);
     if (const auto status = open_outputs(options, inputs, logo, gif))
         return *status;
 

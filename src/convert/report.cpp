@@ -36,6 +36,17 @@ std::string entries(std::size_t first, std::size_t last)
 
 // The part used is told in the picture's own pixels, though a large JPEG
 // is decoded smaller.
+// How a picture shown whole fills the screen: filled, of its pixels.
+std::string fit_line(const Area &filled)
+{
+    // A picture of the screen's shape fills it: there are no bars.
+    const bool bars = std::lround(filled.width) < long{startup_width} ||
+                      std::lround(filled.height) < long{startup_height};
+    return "fit, the whole picture in " + rounded(filled.width, filled.height) + " of " +
+           dimensions(startup_width, startup_height) + " pixels" +
+           (bars ? ", with black bars" : "");
+}
+
 std::string screen_line(const ConvertSettings &settings, const Conversion &conversion)
 {
     const double stored = conversion.picture.width;
@@ -46,9 +57,7 @@ std::string screen_line(const ConvertSettings &settings, const Conversion &conve
         return "fill, the middle " + rounded(used.width * factor, used.height * factor) +
                " of its pixels";
     case FillMode::fit:
-        return "fit, the whole picture in " +
-               rounded(conversion.filled.width, conversion.filled.height) + " of " +
-               dimensions(startup_width, startup_height) + " pixels, with black bars";
+        return fit_line(conversion.filled);
     case FillMode::stretch:
         break;
     }

@@ -161,6 +161,7 @@ int preview(Options options)
     if (options.output.empty())
         options.output = gif_name_for(options.picture);
     OutputFile gif;
+    const AbandonedUnlessFinished gif_guard(gif);
     if (const auto status = open_gif(options, picture.identity, gif))
         return *status;
     if (!gif.is_standard_output && same_file(standard_output_identity(), picture.identity)) {

@@ -103,6 +103,22 @@ OutputStatus finish_output(OutputFile &output);
 // is left as it was.
 void abandon_output(OutputFile &output);
 
+// Abandons the output as the scope ends, however it ends (memory run out,
+// say), so that no temporary is left behind; a finished output stays.
+struct AbandonedUnlessFinished {
+    OutputFile &output;
+
+    explicit AbandonedUnlessFinished(OutputFile &unfinished) : output(unfinished) {}
+    ~AbandonedUnlessFinished()
+    {
+        abandon_output(output);
+    }
+    AbandonedUnlessFinished(const AbandonedUnlessFinished &) = delete;
+    AbandonedUnlessFinished &operator=(const AbandonedUnlessFinished &) = delete;
+    AbandonedUnlessFinished(AbandonedUnlessFinished &&) = delete;
+    AbandonedUnlessFinished &operator=(AbandonedUnlessFinished &&) = delete;
+};
+
 // Opens, writes and finishes in one call.
 OutputStatus write_whole_file(const std::string &path, std::string_view bytes,
                               const OutputRules &rules, std::string &error);

@@ -146,6 +146,18 @@ OutputStatus open_existing(const std::string &path, const struct stat &status, O
         return OutputStatus::is_kept_file;
     if (output.rules.keep_existing)
         return OutputStatus::exists;
+    if (same_file(output.existing, standard_output_identity())) {
+        // A name of standard output itself, such as /dev/stdout. A closed
+        // one takes nothing; a file is written where standard output
+        // writes (after what is there, say), not replaced under it.
+        if ((fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) == O_RDONLY)
+            return fail(output, EBADF);
+        if (S_ISREG(status.st_mode)) {
+            output.fd = STDOUT_FILENO;
+            output.is_standard_output = true;
+            return OutputStatus::ok;
+        }
+    }
     if (!S_ISREG(status.st_mode)) {
         output.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (output.fd == -1)
@@ -251,19 +263,36 @@ OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
     return OutputStatus::ok;
 }
 
+// Puts the temporary in its target's place unless the name has been taken
+// meanwhile: by a rename that replaces nothing or, on a file system that
+// has none, by a link, which fails where the name is taken, the
+// temporary's own name then dropped. FAT, where LOGO.SYS lives, has the
+// first and not the second.
+OutputStatus put_in_free_place(OutputFile &output)
+{
+    const int folder = output.folder_fd;
+    const char *const temporary = output.temporary.c_str();
+    const char *const target = output.target.c_str();
+#ifdef RENAME_NOREPLACE
+    if (renameat2(folder, temporary, folder, target, RENAME_NOREPLACE) == 0)
+        return OutputStatus::ok;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno == EEXIST ? OutputStatus::exists : fail(output, errno);
+#endif
+    if (linkat(folder, temporary, folder, target, 0) != 0)
+        return errno == EEXIST ? OutputStatus::exists : fail(output, errno);
+    (void)unlinkat(folder, temporary, 0);
+    return OutputStatus::ok;
+}
+
 OutputStatus put_in_place(OutputFile &output)
 {
     struct stat status = {};
     const bool exists = fstatat(output.folder_fd, output.target.c_str(), &status, 0) == 0;
     if (exists && lands_on_kept(output, identity_of(status)))
         return OutputStatus::is_kept_file;
-    if (output.rules.keep_existing) {
-        // A link fails where the name is taken, as a rename would not.
-        if (linkat(output.folder_fd, output.temporary.c_str(), output.folder_fd,
-                   output.target.c_str(), 0) != 0)
-            return errno == EEXIST ? OutputStatus::exists : fail(output, errno);
-        return OutputStatus::ok;
-    }
+    if (output.rules.keep_existing)
+        return put_in_free_place(output);
     if (renameat(output.folder_fd, output.temporary.c_str(), output.folder_fd,
                  output.target.c_str()) != 0)
         return fail(output, errno);
@@ -388,9 +417,7 @@ OutputStatus finish_file(OutputFile &output)
         status = put_in_place(output);
     {
         const SignalsHeld held;
-        // After a link the temporary is a second name to drop; after a
-        // rename it is gone already.
-        if (status != OutputStatus::ok || output.rules.keep_existing)
+        if (status != OutputStatus::ok)
             (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
         disarm(output);
         output.temporary.clear();

@@ -437,6 +437,12 @@ TEST(ConvertScreen, StartupPictureSizeIsTakenPixelForPixel)
         const ChildRun run = run_convert(
             {"-m", mode, "-b", "none", "-n", "-o", dir.file("LOGO.SYS"), dir.file("checks.png")});
         ASSERT_EQ(run.exit_code, 0) << run.err;
+        if (mode == "fit") { // and there are no bars to tell of
+            EXPECT_NE(run.out.find(line("screen: fit, the whole picture in 320 x 400 of 320 x "
+                                        "400 pixels")),
+                      std::string::npos)
+                << run.out;
+        }
         const StartupBitmap bitmap = read_startup_bitmap(read_file(dir.file("LOGO.SYS")));
         for (int y = 0; y < startup_height; ++y)
             for (int x = 0; x < startup_width; ++x)
@@ -598,18 +604,103 @@ TEST(ConvertReport, WarnsOfWhatHasNoEffect)
                            line("warning: -c 100 has no effect: with -b none the picture is "
                                 "still"));
     EXPECT_TRUE(keeps_the_rules(read_file(dir.file("LOGO.SYS")), 0, nowhere));
+}
+
 #ifndef _WIN32
-    write_file(dir.file("out.sys"), "");
-    RunOptions to_file = in_dir;
-    to_file.output = Redirect{dir.file("out.sys"), false};
-    const ChildRun to_stdout = run_convert({"-o", "/dev/stdout", "photo.png"}, to_file);
-    EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
-    EXPECT_TRUE(keeps_the_rules(read_file(dir.file("out.sys")), 236, in_default_band));
-    EXPECT_NE(to_stdout.err.find(line("logo: /dev/stdout (129078 bytes), start colour 236")),
+// A name of standard output itself writes where standard output does,
+// after what is there when it appends, and the report gives way to it;
+// a closed one takes nothing.
+TEST(ConvertFiles, StandardOutputByNameIsWrittenAsAStream)
+{
+    TempDir dir;
+    write_file(dir.file("photo.png"), smooth_picture(80, 60));
+    write_file(dir.file("out.sys"), "kept before");
+    RunOptions appending;
+    appending.working_dir = dir.path;
+    appending.output = Redirect{dir.file("out.sys"), true};
+    const ChildRun run = run_convert({"-o", "/dev/stdout", "photo.png"}, appending);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string written = read_file(dir.file("out.sys"));
+    EXPECT_EQ(written.substr(0, 11), "kept before");
+    EXPECT_TRUE(keeps_the_rules(written.substr(11), 236, in_default_band));
+    EXPECT_NE(run.err.find(line("logo: /dev/stdout (129078 bytes), start colour 236")),
               std::string::npos)
-        << to_stdout.err;
+        << run.err;
+
+    RunOptions closed;
+    closed.working_dir = dir.path;
+    closed.before_start = [] { close(STDOUT_FILENO); };
+    const ChildRun into_nothing = run_convert({"-o", "/dev/stdout", "photo.png"}, closed);
+    EXPECT_EQ(into_nothing.exit_code, 2);
+    EXPECT_EQ(into_nothing.err,
+              line("huespin-convert: cannot write /dev/stdout: Bad file descriptor"));
+}
+
+// A file system without links (FAT, where LOGO.SYS lives, has a rename
+// that replaces nothing instead) and one without such a rename both get
+// the default LOGO.SYS; a name taken meanwhile is kept, and the temporary
+// file goes.
+TEST(ConvertFiles, DefaultNameIsWrittenWithoutReplacingOnEveryFileSystem)
+{
+    if (strace_unavailable())
+        return;
+    const std::vector<std::pair<std::string, bool>> injections{
+        {"renameat2:error=EINVAL", true},
+        {"linkat:error=EPERM", true},
+        {"renameat2:error=EEXIST", false},
+    };
+    for (const auto &[injection, written] : injections) {
+        SCOPED_TRACE(injection);
+        TempDir dir;
+        write_file(dir.file("photo.png"), smooth_picture(80, 60));
+        RunOptions in_dir;
+        in_dir.working_dir = dir.path;
+        const ChildRun run = run_program({find_program("strace"), "-qq", "-o", "/dev/null", "-E",
+                                          "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                          "inject=" + injection, convert_binary(), "photo.png"},
+                                         in_dir);
+        if (!written) {
+            EXPECT_EQ(run.exit_code, 2);
+            EXPECT_EQ(run.err,
+                      line("huespin-convert: LOGO.SYS exists; name it with -o to replace it"));
+            EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"photo.png"});
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "photo.png"}));
+        EXPECT_TRUE(keeps_the_rules(read_file(dir.file("LOGO.SYS")), 236, in_default_band));
+    }
+}
+
+TEST(ConvertFiles, RunningOutOfMemoryLeavesNothingBehind)
+{
+#ifdef HUESPIN_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer maps more address space than the limit leaves; the "
+                    "unsanitized build runs this test";
+#else
+    if (lacking(find_program("prlimit").empty(), "prlimit"))
+        return;
+    // A picture of one row of ten million pixels needs far more memory
+    // than its file.
+    constexpr int width = 10'000'000;
+    BmpOptions options;
+    options.bits = 8;
+    options.palette = {{128, 128, 128, 255}};
+    TempDir dir;
+    write_file(dir.file("wide.bmp"),
+               bmp_file(width, 1, std::vector<std::uint32_t>(std::size_t{width}, 0), options));
+    write_file(dir.file("LOGO.SYS"), "an older startup picture");
+    const ChildRun run =
+        run_program({find_program("prlimit"), "--as=" + std::to_string(200 << 20), convert_binary(),
+                     "-o", dir.file("LOGO.SYS"), "-g", dir.file("LOGO.gif"), dir.file("wide.bmp")});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, line("huespin-convert: out of memory"));
+    EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "wide.bmp"}));
+    EXPECT_EQ(read_file(dir.file("LOGO.SYS")), "an older startup picture");
 #endif
 }
+#endif
 
 // Pictures that cannot be read end with status 1 and a message naming
 // them, and write nothing.
