@@ -86,8 +86,7 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
 {
     switch (option.letter) {
     case 'h':
-        (void)print_line(stdout, usage);
-        return convert_written;
+        return say_whole(speaker, usage) ? convert_written : convert_failed;
     case 'o':
     case 'g':
         if (option.argument.empty())

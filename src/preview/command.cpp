@@ -46,8 +46,7 @@ std::optional<int> parse_options(int argc, char **argv, Options &options)
     for (CommandOption option; next_option(argc, argv, "ho:d:", option);) {
         switch (option.letter) {
         case 'h':
-            (void)print_line(stdout, usage);
-            return preview_written;
+            return say_whole(speaker, usage) ? preview_written : preview_failed;
         case 'o':
             if (option.argument.empty())
                 return usage_error(speaker, "-o takes a file name, or - for standard output");

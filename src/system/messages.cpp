@@ -43,6 +43,13 @@ bool report_whole(const Speaker &speaker, const Report &report)
     return false;
 }
 
+bool say_whole(const Speaker &speaker, std::string_view line)
+{
+    Report report;
+    say(report, line);
+    return report_whole(speaker, report);
+}
+
 int unless_out_of_memory(const Speaker &speaker, const std::function<int()> &run)
 {
     try {

@@ -40,6 +40,9 @@ void say(Report &report, const std::vector<std::string> &lines);
 // Whether every line of the report went out; if not, tells why.
 bool report_whole(const Speaker &speaker, const Report &report);
 
+// Says line on standard output, alone: report_whole of it.
+bool say_whole(const Speaker &speaker, std::string_view line);
+
 // run's exit status, or failed_status, told, when it runs out of memory.
 int unless_out_of_memory(const Speaker &speaker, const std::function<int()> &run);
 

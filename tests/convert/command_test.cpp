@@ -955,6 +955,24 @@ INSTANTIATE_TEST_SUITE_P(
                   line("Number must be less than 256!")}),
     row_name);
 
+#ifndef _WIN32
+// The usage line asked for and lost is a failure, in both programs.
+TEST(ConvertCommandLine, HelpThatCannotBeWrittenFails)
+{
+    RunOptions full;
+    full.output = Redirect{"/dev/full", false};
+    for (const std::string &program : {convert_binary(), preview_binary()}) {
+        SCOPED_TRACE(program);
+        const ChildRun run = run_program({program, "-h"}, full);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find("cannot write the report to standard output: No space left on "
+                               "device"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+#endif
+
 // The same bytes wherever the converter runs: on Linux with either
 // compiler, under Wine, and on the web page. A change to how pictures are
 // converted changes these digests, which must then be updated on purpose.
