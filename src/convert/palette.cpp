@@ -991,8 +991,13 @@ void map_to_palette(const std::vector<Colour> &pixels, const std::vector<bool> &
                 clamped(dither ? sum_of(pixels[i], mapping.carried[x]) : pixels[i]);
             const std::size_t index = nearest_entry(mapping.searcher, wanted);
             entries[i] = static_cast<std::uint8_t>(first_entry + index);
+            // Only what the screen can show is carried on: the part of a
+            // colour finer than its levels would pile up over a flat area
+            // until it tipped a pixel into a far colour.
             if (dither)
-                diffuse(difference(wanted, colour_of(palette[index])), x, y, leftwards, mapping);
+                diffuse(
+                    difference(colour_of(nearest_vga_colour(wanted)), colour_of(palette[index])), x,
+                    y, leftwards, mapping);
         }
         std::swap(mapping.carried, mapping.carried_next);
         std::fill(mapping.carried_next.begin(), mapping.carried_next.end(), Colour{});

@@ -995,8 +995,8 @@ TEST(ConvertSameBytes, EverywhereTheConverterRuns)
                               static_cast<std::uint8_t>(255 - x - y), 255});
     write_file(dir.file("photo.jpg"), jpeg(JpegColour::ycc, false)(120, 90, pixels));
     const std::vector<std::pair<std::vector<std::string>, std::uint64_t>> runs{
-        {{"photo.png"}, 2184914724815093112U},
-        {{"-m", "fit", "-c", "100", "photo.jpg"}, 565082008193511386U},
+        {{"photo.png"}, 9964902856917417640U},
+        {{"-m", "fit", "-c", "100", "photo.jpg"}, 5781027077608133464U},
     };
     RunOptions in_dir;
     in_dir.working_dir = dir.path;

@@ -418,6 +418,7 @@ struct DitherCase : NamedRow {
     std::vector<bool> use;
     int width;
     std::vector<std::uint8_t> expected; // entries, those not in use left at 9
+    std::vector<Rgb> palette = black_and_white;
 };
 
 using PaletteDithering = testing::TestWithParam<DitherCase>;
@@ -425,13 +426,13 @@ using PaletteDithering = testing::TestWithParam<DitherCase>;
 TEST_P(PaletteDithering, DiffusesTheErrorAsFloydSteinbergDoes)
 {
     std::vector<std::uint8_t> entries(GetParam().pixels.size(), 9);
-    map_to_palette(GetParam().pixels, GetParam().use, GetParam().width, black_and_white, 0, true,
+    map_to_palette(GetParam().pixels, GetParam().use, GetParam().width, GetParam().palette, 0, true,
                    entries);
     EXPECT_EQ(entries, GetParam().expected);
 }
 
-// 128 goes to white (127 away), leaving -127, of which 7/16 takes the next
-// pixel to 72.4, which goes to black.
+// 128, which the screen shows as 130, goes to white, leaving -125, of
+// which 7/16 takes the next pixel to 73.3, which goes to black.
 INSTANTIATE_TEST_SUITE_P(
     Table, PaletteDithering,
     testing::Values(
@@ -451,16 +452,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 9, 1}},
         // 300 is clamped to 255 before white is found for it: no error.
         DitherCase{{"ClampsBeforeTakingTheError"}, {grey(300), grey(120)}, {true, true}, 2, {1, 0}},
-        // Of the -127 left by 128, 3/16 goes below behind, taking 140 to
-        // 116.2 (black), and 1/16 below ahead, taking 140 to 132.1 (white).
+        // Of the -125 left by 128, 3/16 goes below behind, taking 140 to
+        // 116.6 (black), and 1/16 below ahead, taking 140 to 132.2 (white).
         DitherCase{{"SharesBelowBehindAndAhead"},
                    {grey(0), grey(128), grey(0), grey(140), grey(0), grey(140)},
                    {false, true, false, true, false, true},
                    3,
                    {9, 1, 9, 0, 9, 1}},
-        // 5/16 of the -127 left by 128 goes straight down, taking 167 to
-        // 127.3, just on black's side.
-        DitherCase{{"PassesErrorDownwards"}, {grey(128), grey(167)}, {true, true}, 1, {1, 0}}),
+        // 5/16 of the -125 left by 128 goes straight down, taking 166 to
+        // 126.9, just on black's side.
+        DitherCase{{"PassesErrorDownwards"}, {grey(128), grey(166)}, {true, true}, 1, {1, 0}},
+        // A colour between the screen's levels, shown as the nearest of
+        // them, which the palette holds, leaves nothing to carry: over a
+        // flat area its tiny remainder would pile up and tip a pixel into
+        // the far colour now and then.
+        DitherCase{{"CarriesNothingFinerThanTheScreen"},
+                   std::vector<Colour>(256, Colour{0, 0, 131}),
+                   std::vector<bool>(256, true),
+                   16,
+                   std::vector<std::uint8_t>(256, 2),
+                   {{0, 0, 0}, {255, 255, 255}, {0, 0, 130}, {0, 0, 150}}}),
     row_name);
 
 TEST(PaletteMapping, DitherKeepsAFlatGreysAverageAndLeavesOtherPixelsBe)
@@ -518,7 +529,7 @@ TEST(PaletteBytes, GiveTheSameBytesEverywhere)
                        entries);
         bytes.insert(bytes.end(), entries.begin(), entries.end());
     }
-    EXPECT_EQ(hash_of(bytes), 13564554450876063852U);
+    EXPECT_EQ(hash_of(bytes), 14074895674273880139U);
 }
 
 } // namespace
