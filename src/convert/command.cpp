@@ -172,6 +172,10 @@ std::optional<int> read_inputs(const Options &options, Inputs &inputs)
             complain(speaker, "cannot read " + *name + ": ", read.error);
             return convert_failed;
         }
+        if (read.bytes.size() > largest_input_file) {
+            complain(speaker, *name + " is larger than 1 GiB, more than is read of a picture");
+            return convert_unreadable;
+        }
         inputs.rules.kept.push_back(read.identity);
         (name == &options.picture ? inputs.picture : inputs.layer.emplace()) = std::move(read);
     }
