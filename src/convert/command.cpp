@@ -155,8 +155,10 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
         options.settings.band.reset();
     const bool animated = options.layer || options.settings.band;
     if (animated && options.colour && !palette_cycles(options.settings.start))
-        return usage_error(speaker,
-                           "start colour 0 animates nothing; give -b none for a still picture");
+        return usage_error(speaker, options.layer ? "start colour 0 animates nothing; a layer "
+                                                    "needs a start colour from 1 to 255"
+                                                  : "start colour 0 animates nothing; give -b "
+                                                    "none for a still picture");
     return std::nullopt;
 }
 

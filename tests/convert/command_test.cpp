@@ -945,6 +945,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "-a and -b do not go together: the layer takes the band's place"),
         usage_error("StartColourZero", {"-c", "0", "PICTURE"},
                     "start colour 0 animates nothing; give -b none for a still picture"),
+        usage_error("StartColourZeroWithALayer", {"-c", "0", "-a", "PICTURE", "PICTURE"},
+                    "start colour 0 animates nothing; a layer needs a start colour from 1 to "
+                    "255"),
         // A bad colour gets huespin's own message, word for word.
         UsageCase{
             {"ColourNotANumber"}, {"-c", "12a", "PICTURE"}, 2, "", line("12a Was not correct.")},
