@@ -290,10 +290,8 @@ std::optional<int> open_outputs(const Options &options, const Inputs &inputs, Ou
 // The report goes to standard error when an output takes standard output.
 Report report_for(const OutputFile &logo, const OutputFile &gif)
 {
-    const FileIdentity standard_output = standard_output_identity();
     Report report;
-    if (logo.is_standard_output || same_file(logo.existing, standard_output) ||
-        gif.is_standard_output || same_file(gif.existing, standard_output))
+    if (logo.is_standard_output || gif.is_standard_output)
         report.stream = stderr;
     return report;
 }

@@ -34,8 +34,6 @@ std::string entries(std::size_t first, std::size_t last)
                          : "entries " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// The part used is told in the picture's own pixels, though a large JPEG
-// is decoded smaller.
 // How a picture shown whole fills the screen: filled, of its pixels.
 std::string fit_line(const Area &filled)
 {
@@ -47,6 +45,8 @@ std::string fit_line(const Area &filled)
            (bars ? ", with black bars" : "");
 }
 
+// The part used is told in the picture's own pixels, though a large JPEG
+// is decoded smaller.
 std::string screen_line(const ConvertSettings &settings, const Conversion &conversion)
 {
     const double stored = conversion.picture.width;

@@ -171,7 +171,7 @@ int preview(Options options)
 
     const StartupBitmap bitmap = read_startup_bitmap(picture.bytes);
     Report report;
-    if (gif.is_standard_output || same_file(gif.existing, standard_output_identity()))
+    if (gif.is_standard_output)
         report.stream = stderr;
     say(report, picture_lines(options.picture, bitmap));
     const std::optional<std::uint8_t> start = start_colour(options.colour, bitmap);

@@ -78,8 +78,8 @@ bool lands_on_kept(OutputFile &output, const FileIdentity &file);
 // opens it (no tidying of "..", every link followed).
 OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output);
 
-// Whether two opened outputs would land on the same file: one that exists,
-// or a new name in the same folder.
+// Whether two opened outputs would land on the same file: the same name in
+// the same folder, or both standard output.
 bool same_target(const OutputFile &a, const OutputFile &b);
 
 // Standard output as an output, unless it is the file to be kept.

@@ -136,9 +136,10 @@ void split_path(const std::string &path, std::string &folder, std::string &name)
     name = path.substr(slash + 1);
 }
 
-// An existing file that is not a regular one (a device, a FIFO) is
-// written to directly; one that is, is replaced from beside it, in the
-// folder where the system finds it.
+// An existing file: refused when it is to be kept, or when existing files
+// are; written to directly when it is not a regular one (a device, a
+// FIFO); else replaced from beside it, in the folder where the system
+// finds it. Standard output, by any name, is written as standard output.
 OutputStatus open_existing(const std::string &path, const struct stat &status, OutputFile &output)
 {
     output.existing = identity_of(status);
@@ -147,12 +148,14 @@ OutputStatus open_existing(const std::string &path, const struct stat &status, O
     if (output.rules.keep_existing)
         return OutputStatus::exists;
     if (same_file(output.existing, standard_output_identity())) {
-        // A name of standard output itself, such as /dev/stdout. A closed
-        // one takes nothing; a file is written where standard output
-        // writes (after what is there, say), not replaced under it.
+        // A name of standard output itself, such as /dev/stdout: a file or
+        // pipe is written where standard output writes (a file opened to
+        // append keeps what it holds), not replaced or opened anew. A
+        // closed one, which holds /dev/null opened for reading, takes
+        // nothing; so, then, does /dev/null by its own name.
         if ((fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE) == O_RDONLY)
             return fail(output, EBADF);
-        if (S_ISREG(status.st_mode)) {
+        if (!S_ISCHR(status.st_mode)) {
             output.fd = STDOUT_FILENO;
             output.is_standard_output = true;
             return OutputStatus::ok;
@@ -179,7 +182,8 @@ OutputStatus open_existing(const std::string &path, const struct stat &status, O
 }
 
 // A name that is not taken yet, in a folder that must exist as the system
-// resolves it; a dangling link is followed to where it points.
+// resolves it; a dangling link is followed to where it points, unless
+// existing names are kept, when the link itself is one.
 OutputStatus open_new(std::string path, OutputFile &output)
 {
     for (int links = 0;; ++links) {
@@ -362,8 +366,10 @@ OutputStatus open_output(const std::string &path, const OutputRules &rules, Outp
 
 bool same_target(const OutputFile &a, const OutputFile &b)
 {
-    if (same_file(a.existing, b.existing))
+    if (a.is_standard_output && b.is_standard_output)
         return true;
+    // A device is written to as it is, and a second name for a file keeps
+    // its own: only the same name in the same folder is one target.
     return a.folder_fd != -1 && b.folder_fd != -1 && a.target == b.target &&
            same_file(identity_of_descriptor(a.folder_fd), identity_of_descriptor(b.folder_fd));
 }

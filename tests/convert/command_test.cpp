@@ -634,6 +634,16 @@ TEST(ConvertFiles, StandardOutputByNameIsWrittenAsAStream)
     EXPECT_EQ(into_nothing.exit_code, 2);
     EXPECT_EQ(into_nothing.err,
               line("huespin-convert: cannot write /dev/stdout: Bad file descriptor"));
+
+    // A device that standard output is sent to is not standard output by
+    // name: the report stays there, and both outputs may go to it.
+    RunOptions discarded;
+    discarded.working_dir = dir.path;
+    discarded.output = Redirect{"/dev/null", false};
+    const ChildRun into_null =
+        run_convert({"-o", "/dev/null", "-g", "/dev/null", "photo.png"}, discarded);
+    EXPECT_EQ(into_null.exit_code, 0);
+    EXPECT_EQ(into_null.err, "");
 }
 
 // A file system without links (FAT, where LOGO.SYS lives, has a rename

@@ -254,12 +254,21 @@ class Page(unittest.TestCase):
         self.assertEqual(self.report(), "")
         self.assertFalse(self.element("screen-section").is_displayed())
         self.type_into("band-first", "0")
-        # While a change waits to be converted, nothing is offered.
-        self.assertFalse(self.element("download-converted").is_enabled())
         self.type_into("band-last", "9")
         self.element("band-last").send_keys("\t")
         WebDriverWait(self.browser, 60).until(
             lambda browser: "rows 0 to 9" in self.report() and "not dithered" in self.report())
+        # While a change waits to be converted, nothing is offered.
+        self.assertTrue(self.element("download-converted").is_enabled())
+        self.assertTrue(self.browser.execute_script("""
+            const field = document.getElementById('band-last');
+            field.value = '98';
+            field.dispatchEvent(new Event('input'));
+            return document.getElementById('download-converted').disabled;"""))
+        self.type_into("band-last", "9")
+        self.element("band-last").send_keys("\t")
+        WebDriverWait(self.browser, 60).until(
+            lambda browser: self.element("download-converted").is_enabled())
         made = self.download("download-converted", "LOGO.SYS")
         expected = os.path.join(self.scratch, "converted.sys")
         gif = os.path.join(self.scratch, "converted.gif")

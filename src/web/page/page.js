@@ -18,6 +18,10 @@
   let huespin = null;
   let kind = null; // of the file open
   let layerName = ''; // of the animated picture taken, which the module keeps
+  // Files are read one after another as chosen; only the last chosen of
+  // each kind is taken, however long the others take to read.
+  let pictureChoice = 0;
+  let layerChoice = 0;
   let frames = 0;
   let step = 0;
   let playing = true;
@@ -119,13 +123,14 @@
     if (!file) {
       return;
     }
+    const choice = ++pictureChoice;
     await ready;
-    clearTimeout(converting);
     say(`Reading ${file.name}…`);
     const bytes = await bytesOf(file);
-    if (!bytes) {
+    if (!bytes || choice !== pictureChoice) {
       return;
     }
+    clearTimeout(converting);
     handOver(bytes);
     pictureName = file.name;
     kind = call('page_open', ['string'], [file.name]);
@@ -231,11 +236,17 @@
     restart();
   }
 
+  // Takes file as the animated picture, or, without one, the one taken
+  // before; one that cannot be read is told and changes nothing.
   async function takeLayer(file) {
+    const choice = ++layerChoice;
     await ready;
-    offer(convertDownloads, false);
-    const bytes = file ? await bytesOf(file) : null;
-    if (bytes) {
+    if (file) {
+      const bytes = await bytesOf(file);
+      if (!bytes || choice !== layerChoice) {
+        return;
+      }
+      offer(convertDownloads, false);
       handOver(bytes);
       call('page_set_layer', ['string'], [file.name]);
       layerName = file.name;
