@@ -118,22 +118,6 @@ struct PngRow : NamedRow {
     bool transparent = false; // grey and RGB: the first pixel's colour is tRNS's
 };
 
-std::size_t channels_of(PngColour colour)
-{
-    switch (colour) {
-    case PngColour::grey:
-    case PngColour::palette:
-        return 1;
-    case PngColour::grey_alpha:
-        return 2;
-    case PngColour::rgb:
-        return 3;
-    case PngColour::rgba:
-        return 4;
-    }
-    return 0;
-}
-
 // A sample widened to 8 bits as the PNG format has it: low depths
 // scaled up exactly, 16 bits rounded to the nearest 8-bit value.
 std::uint8_t eight_bits(std::uint32_t sample, int depth)
@@ -170,7 +154,7 @@ Rgba png_pixel(const PngRow &row, const std::uint16_t *samples, const std::uint1
     case PngColour::palette:
         return png_palette(row.depth, row.transparent)[samples[0]];
     }
-    if (row.transparent && std::equal(samples, samples + channels_of(row.colour), first))
+    if (row.transparent && std::equal(samples, samples + png_channels(row.colour), first))
         pixel.alpha = 0;
     return pixel;
 }
@@ -182,7 +166,7 @@ TEST_P(DecodePng, GivesThePixelsWritten)
     const PngRow &row = GetParam();
     const int width = 9;
     const int height = 6;
-    const std::size_t channels = channels_of(row.colour);
+    const std::size_t channels = png_channels(row.colour);
     std::vector<std::uint16_t> samples;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -588,7 +572,7 @@ std::string cut(std::string bytes, std::size_t keep_percent)
 std::string small_png(PngColour colour = PngColour::rgb, int depth = 8,
                       std::vector<Rgba> palette = {})
 {
-    const std::size_t channels = channels_of(colour);
+    const std::size_t channels = png_channels(colour);
     std::vector<std::uint16_t> samples(std::size_t{16} * 16 * channels);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::uint16_t>(pattern(static_cast<int>(i), 0, 0, depth));

@@ -51,22 +51,6 @@ int png_colour_type(PngColour colour)
     return PNG_COLOR_TYPE_RGBA;
 }
 
-std::size_t png_channels(PngColour colour)
-{
-    switch (colour) {
-    case PngColour::grey:
-    case PngColour::palette:
-        return 1;
-    case PngColour::grey_alpha:
-        return 2;
-    case PngColour::rgb:
-        return 3;
-    case PngColour::rgba:
-        return 4;
-    }
-    return 4;
-}
-
 // One row's samples packed as PNG stores them: big-endian at 16 bits, the
 // first sample in the highest bits below 8.
 std::vector<png_byte> packed_row(const std::uint16_t *samples, std::size_t count, int depth)
@@ -306,6 +290,22 @@ void put_bmp_header(std::string &bytes, int width, int height, std::uint32_t col
 }
 
 } // namespace
+
+std::size_t png_channels(PngColour colour)
+{
+    switch (colour) {
+    case PngColour::grey:
+    case PngColour::palette:
+        return 1;
+    case PngColour::grey_alpha:
+        return 2;
+    case PngColour::rgb:
+        return 3;
+    case PngColour::rgba:
+        return 4;
+    }
+    return 4;
+}
 
 std::ostream &operator<<(std::ostream &out, const Rgba &colour)
 {

@@ -37,6 +37,9 @@ struct PngOptions {
 // samples holds each pixel's channels in the colour type's order (grey;
 // grey, alpha; red, green, blue; red, green, blue, alpha; or the palette
 // index), each at bit_depth bits.
+// The samples a pixel of the colour type has.
+std::size_t png_channels(PngColour colour);
+
 std::string png_file(int width, int height, const std::vector<std::uint16_t> &samples,
                      const PngOptions &options);
 
