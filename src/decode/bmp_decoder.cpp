@@ -313,8 +313,8 @@ DecodeResult decode_bmp(std::string_view bytes, const RowReader &reader)
     }
     if (!detail.empty())
         return decode_result(DecodeStatus::damaged, info, detail);
-    if (too_many_pixels(static_cast<std::uint64_t>(header.width), height_of(header)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
 
     const Layout layout = layout_of(header);
     detail = layout_problem(header, layout, bytes.size());

@@ -236,9 +236,8 @@ DecodeResult decode_gif(std::string_view bytes, const RowReader &reader)
     const GifCloser closer{gif};
     info.width = gif->SWidth;
     info.height = gif->SHeight;
-    if (too_many_pixels(static_cast<std::uint64_t>(info.width),
-                        static_cast<std::uint64_t>(info.height)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
 
     int transparent_index = NO_TRANSPARENT_COLOR;
     std::string detail;
@@ -248,9 +247,8 @@ DecodeResult decode_gif(std::string_view bytes, const RowReader &reader)
     Frame frame{image.Left, image.Top, image.Width, image.Height, image.Interlace};
     info.width = std::max(info.width, frame.left + frame.width);
     info.height = std::max(info.height, frame.top + frame.height);
-    if (too_many_pixels(static_cast<std::uint64_t>(info.width),
-                        static_cast<std::uint64_t>(info.height)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
     const ColorMapObject *map = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
     if (map == nullptr)
         return decode_result(DecodeStatus::damaged, info, "no colour map");
