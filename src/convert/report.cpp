@@ -25,7 +25,8 @@ std::string rounded(double width, double height)
 std::string described(const std::string &name, const PictureInfo &info)
 {
     return name + " (" + format_name(info.format) + ", " + dimensions(info.width, info.height) +
-           " pixels)";
+           " pixels" + (info.alpha_all_zero ? ", its alpha all 0 and so taken as opaque" : "") +
+           ")";
 }
 
 std::string entries(std::size_t first, std::size_t last)

@@ -51,6 +51,9 @@ struct PictureInfo {
     // Whether the picture can hold pixels less than opaque (an alpha
     // channel, or a transparent colour or palette entry).
     bool has_alpha = false;
+    // A BMP whose alpha mask gives every pixel an alpha of 0: taken, as
+    // viewers take it, as a picture with no alpha, opaque.
+    bool alpha_all_zero = false;
     // An indexed picture's colours (PNG with a palette, GIF, BMP of 1 to 8
     // bits), each with its alpha; empty for any other. A GIF whose frame
     // leaves pixels of the screen uncovered, with no transparent index to
