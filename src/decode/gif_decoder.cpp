@@ -169,10 +169,9 @@ struct FrameLines {
 bool within_map(GifPixelType *line, const Frame &frame)
 {
     for (int x = 0; x < frame.width; ++x) {
-        GifPixelType &index = line[x];
-        if (frame.transparent_past_map >= 0 && index == frame.transparent_past_map)
-            index = static_cast<GifPixelType>(frame.map_size);
-        else if (index >= frame.map_size)
+        if (frame.transparent_past_map >= 0 && line[x] == frame.transparent_past_map)
+            line[x] = static_cast<GifPixelType>(frame.map_size);
+        else if (line[x] >= frame.map_size)
             return false;
     }
     return true;
