@@ -96,7 +96,7 @@ constexpr std::uint64_t one_gib = std::uint64_t{1} << 30;
 
 std::string sparse_png(const TempDir &dir, std::uint64_t size)
 {
-    const std::string path = dir.file("huge.png");
+    std::string path = dir.file("huge.png");
     write_file(path, grey_png(8, 8));
     EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
     return path;
@@ -120,7 +120,7 @@ TEST_P(ConvertInput, IsRefusedAtOnce)
     const std::string logo = dir.file("LOGO.SYS");
     const ChildRun run =
         GetParam().through_pipe
-            ? run_program({"sh", "-c", "head -c 2147483648 /dev/zero | \"$0\" -n -o \"$1\" \"$2\"",
+            ? run_program({"sh", "-c", R"(head -c 2147483648 /dev/zero | "$0" -n -o "$1" "$2")",
                            built_file(HUESPIN_CONVERT_BINARY_NAME), logo, picture},
                           options)
             : run_convert({"-n", "-o", logo, picture}, options);
