@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #ifndef _WIN32
@@ -171,6 +172,29 @@ TEST(ConvertAlpha, AllZeroIsTakenAsOpaqueAndTold)
     ASSERT_TRUE(bitmap.problems.empty());
     const Rgb middle = bitmap.palette[bitmap.pixels[std::size_t{200} * startup_width + 160]];
     EXPECT_EQ(middle, (Rgb{255, 255, 255}));
+}
+
+// A GIF layer whose transparent index is one past its map, as some writers
+// make it: the pixels of that index are transparent and never animate.
+TEST(ConvertLayer, TransparentIndexPastItsMapLeavesItsPixelsStill)
+{
+    constexpr int width = 40;
+    constexpr int height = 50;
+    std::vector<std::uint8_t> indices(std::size_t{width} * height, 2);
+    std::fill(indices.begin(), indices.begin() + std::ptrdiff_t{width} * height / 2, 1);
+    GifOptions options;
+    options.colours = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+    options.transparent_index = 2;
+    TempDir dir;
+    write_file(dir.file("layer.gif"), gif_file(width, height, indices, options));
+    PngOptions grey;
+    grey.colour = PngColour::grey;
+    write_file(dir.file("photo.png"), png_file(8, 10, std::vector<std::uint16_t>(80, 90), grey));
+    const ChildRun run = run_convert({"-c", "240", "-a", dir.file("layer.gif"), "-o",
+                                      dir.file("LOGO.SYS"), dir.file("photo.png")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // The top half of the screen, not all of it.
+    EXPECT_NE(run.out.find(", over 64000 pixels"), std::string::npos) << run.out;
 }
 
 } // namespace
