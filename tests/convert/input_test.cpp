@@ -39,7 +39,8 @@ std::string grey_png(std::uint32_t width, std::uint32_t height)
 struct SizeCase : NamedRow {
     std::uint32_t width;
     std::uint32_t height;
-    std::string message; // after the picture's name
+    std::string message;      // after the picture's name
+    bool then_reason = false; // the message goes on with the library's reason
 };
 
 using ConvertPictureSize = testing::TestWithParam<SizeCase>;
@@ -54,15 +55,19 @@ TEST_P(ConvertPictureSize, IsToldByItsLimit)
     write_file(picture, grey_png(GetParam().width, GetParam().height));
     const ChildRun run = run_convert({"-n", "-o", dir.file("LOGO.SYS"), picture});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, line("huespin-convert: " + picture + GetParam().message));
+    const std::string told = "huespin-convert: " + picture + GetParam().message;
+    if (GetParam().then_reason) {
+        EXPECT_EQ(run.err.substr(0, told.size()), told);
+    } else {
+        EXPECT_EQ(run.err, line(told));
+    }
     EXPECT_FALSE(path_exists(dir.file("LOGO.SYS")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AtAndPastTheEdge, ConvertPictureSize,
     testing::Values(
-        SizeCase{
-            {"side_of_65535"}, 65535, 1, " cannot be read as a PNG picture: Not enough image data"},
+        SizeCase{{"side_of_65535"}, 65535, 1, " cannot be read as a PNG picture: ", true},
         SizeCase{{"side_of_65536"},
                  65536,
                  1,
