@@ -5,6 +5,7 @@
 
 #include "convert/convert.h"
 #include "convert/report.h"
+#include "decode/decode.h"
 #include "picture/colour_index.h"
 #include "picture/palette_cycle.h"
 #include "picture/startup_bitmap.h"
@@ -30,8 +31,9 @@ constexpr std::string_view usage = "usage: huespin-convert [-h] [-o logo] [-c co
                                    "[-g gif] picture";
 constexpr Speaker speaker{"huespin-convert", usage};
 constexpr std::string_view default_logo = "LOGO.SYS";
-// No picture file worth converting comes near this; a larger one is not read.
-constexpr std::size_t largest_input_file = std::size_t{1} << 30;
+// No picture file worth converting comes near this; a larger one is not
+// read, nor a file whose first bytes begin no picture.
+constexpr ReadLimit input_limit{std::size_t{1} << 30, true, may_be_picture};
 // The GIF as huespin-preview makes it by default.
 constexpr unsigned preview_delay = 10;
 
@@ -169,12 +171,12 @@ std::optional<int> read_inputs(const Options &options, Inputs &inputs)
     for (const std::string *name : {&options.picture, options.layer ? &*options.layer : nullptr}) {
         if (name == nullptr)
             continue;
-        FileRead read = read_file_up_to(*name, largest_input_file);
+        FileRead read = read_file_up_to(*name, input_limit);
         if (!read.error.empty()) {
             complain(speaker, "cannot read " + *name + ": ", read.error);
             return convert_failed;
         }
-        if (read.bytes.size() > largest_input_file) {
+        if (read.over_limit) {
             complain(speaker, *name + " is larger than 1 GiB, more than is read of a picture");
             return convert_unreadable;
         }

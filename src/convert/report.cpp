@@ -25,7 +25,8 @@ std::string rounded(double width, double height)
 std::string described(const std::string &name, const PictureInfo &info)
 {
     return name + " (" + format_name(info.format) + ", " + dimensions(info.width, info.height) +
-           " pixels)";
+           " pixels" + (info.alpha_all_zero ? ", its alpha all 0 and so taken as opaque" : "") +
+           ")";
 }
 
 std::string entries(std::size_t first, std::size_t last)
@@ -139,9 +140,12 @@ std::string unreadable_message(const std::string &name, const DecodeResult &deco
         return name + " is not a PNG, JPEG, GIF or BMP picture";
     case DecodeStatus::too_large: {
         const std::string size = dimensions(decoded.info.width, decoded.info.height) + " pixels";
-        if (std::uint64_t{static_cast<unsigned>(decoded.info.width)} *
-                static_cast<unsigned>(decoded.info.height) >
-            largest_picture_pixels)
+        const std::uint64_t width = static_cast<unsigned>(decoded.info.width);
+        const std::uint64_t height = static_cast<unsigned>(decoded.info.height);
+        if (width > largest_picture_side || height > largest_picture_side)
+            return name + " is " + size + ", more than the " +
+                   std::to_string(largest_picture_side) + " pixels a side converted";
+        if (width * height > largest_picture_pixels)
             return name + " is " + size + ", more than the 100 megapixels converted";
         return name + " is " + size + ", more than can be decoded in the memory allowed";
     }

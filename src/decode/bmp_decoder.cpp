@@ -4,6 +4,7 @@
 // channel (BI_BITFIELDS). As in startup_bitmap.cpp, nothing is taken from
 // a field until it is checked, and the whole extent of the palette and the
 // rows is checked against the file before the first row is read.
+#include "decode/bmp_pixels.h"
 #include "decode/decoders.h"
 #include "picture/bitmap_layout.h"
 
@@ -215,14 +216,6 @@ void unpack_indices(const unsigned char *stored, unsigned bits, std::size_t widt
     }
 }
 
-std::uint32_t little_endian(const unsigned char *stored, unsigned bytes)
-{
-    std::uint32_t value = 0;
-    for (unsigned i = bytes; i-- > 0;)
-        value = (value << 8) | stored[i];
-    return value;
-}
-
 void unpack_colours(const unsigned char *stored, const BmpHeader &header,
                     const std::array<Channel, 4> &channels, std::size_t width, Rgba *pixels)
 {
@@ -306,21 +299,28 @@ DecodeResult decode_bmp(std::string_view bytes, const RowReader &reader)
     PictureInfo info;
     info.format = PictureFormat::bmp;
     std::string detail;
-    const BmpHeader header = read_header(bytes, detail);
+    BmpHeader header = read_header(bytes, detail);
     if (header.width <= INT32_MAX && height_of(header) <= INT32_MAX) {
         info.width = static_cast<int>(header.width);
         info.height = static_cast<int>(height_of(header));
     }
     if (!detail.empty())
         return decode_result(DecodeStatus::damaged, info, detail);
-    if (too_many_pixels(static_cast<std::uint64_t>(header.width), height_of(header)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
 
     const Layout layout = layout_of(header);
     detail = layout_problem(header, layout, bytes.size());
     if (!detail.empty())
         return decode_result(DecodeStatus::damaged, info, detail);
     info.palette = palette_of(bytes, layout);
+    const PackedRows rows{bytes.substr(header.pixel_offset), static_cast<std::size_t>(info.width),
+                          static_cast<std::size_t>(info.height),
+                          static_cast<std::size_t>(layout.row_stride), header.bits / 8};
+    if (header.masks[3] != 0 && alpha_all_zero(rows, header.masks[3])) {
+        header.masks[3] = 0;
+        info.alpha_all_zero = true;
+    }
     info.has_alpha = header.masks[3] != 0;
     (void)ask_reduction(reader, info);
     begin_rows(reader, info.width, info.height);

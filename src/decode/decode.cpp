@@ -2,14 +2,31 @@
 // decoders take to hand rows to their caller.
 #include "decode/decoders.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace
 {
 
+using namespace std::string_view_literals;
+
+constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n"sv;
+constexpr std::string_view jpeg_signature = "\xff\xd8\xff"sv;
+constexpr std::string_view gif87_signature = "GIF87a"sv;
+constexpr std::string_view gif89_signature = "GIF89a"sv;
+constexpr std::string_view bmp_signature = "BM"sv;
+constexpr std::array<std::string_view, 5> signatures{png_signature, jpeg_signature, gif87_signature,
+                                                     gif89_signature, bmp_signature};
+
 bool starts_with(std::string_view bytes, std::string_view signature)
 {
     return bytes.substr(0, signature.size()) == signature;
+}
+
+bool over_a_side(std::uint64_t width, std::uint64_t height)
+{
+    return width > largest_picture_side || height > largest_picture_side;
 }
 
 } // namespace
@@ -31,25 +48,46 @@ std::string format_name(PictureFormat format)
 
 DecodeResult decode_picture(std::string_view bytes, const RowReader &reader)
 {
-    using namespace std::string_view_literals;
-    if (starts_with(bytes, "\x89PNG\r\n\x1a\n"sv))
+    if (starts_with(bytes, png_signature))
         return decode_png(bytes, reader);
-    if (starts_with(bytes, "\xff\xd8\xff"sv))
+    if (starts_with(bytes, jpeg_signature))
         return decode_jpeg(bytes, reader);
-    if (starts_with(bytes, "GIF87a"sv) || starts_with(bytes, "GIF89a"sv))
+    if (starts_with(bytes, gif87_signature) || starts_with(bytes, gif89_signature))
         return decode_gif(bytes, reader);
-    if (starts_with(bytes, "BM"sv))
+    if (starts_with(bytes, bmp_signature))
         return decode_bmp(bytes, reader);
     DecodeResult result;
     result.status = DecodeStatus::unknown_format;
     return result;
 }
 
-bool too_many_pixels(std::uint64_t width, std::uint64_t height)
+bool may_be_picture(std::string_view first_bytes)
 {
-    // Neither size reaches 2^32 in any of the four formats, so the product
-    // fits; dividing keeps that true whatever a caller passes.
-    return height != 0 && width > largest_picture_pixels / height;
+    return std::any_of(signatures.begin(), signatures.end(), [first_bytes](std::string_view sign) {
+        const std::size_t known = std::min(first_bytes.size(), sign.size());
+        return first_bytes.substr(0, known) == sign.substr(0, known);
+    });
+}
+
+bool too_large_to_decode(std::uint64_t width, std::uint64_t height)
+{
+    // Dividing, the product cannot overflow whatever a caller passes.
+    return over_a_side(width, height) || (height != 0 && width > largest_picture_pixels / height);
+}
+
+bool over_limits(const PictureInfo &info)
+{
+    return too_large_to_decode(static_cast<std::uint64_t>(info.width),
+                               static_cast<std::uint64_t>(info.height));
+}
+
+DecodeResult too_large_result(const PictureInfo &info)
+{
+    const bool side = over_a_side(static_cast<std::uint64_t>(info.width),
+                                  static_cast<std::uint64_t>(info.height));
+    return decode_result(DecodeStatus::too_large, info,
+                         side ? "over " + std::to_string(largest_picture_side) + " pixels a side"
+                              : "over 100 megapixels");
 }
 
 DecodeResult decode_result(DecodeStatus status, const PictureInfo &info, std::string detail)

@@ -1,9 +1,9 @@
 // Pictures decoded from the bytes of a PNG, JPEG, GIF or BMP file, row by
 // row, top row first, so that the caller can scale each row as it comes and
 // never hold the whole picture. Every decoder takes its size from the
-// header and refuses a picture over largest_picture_pixels before it
-// allocates anything for it; damaged and truncated files end in a status,
-// never a crash.
+// header and refuses a picture over largest_picture_pixels, or wider or
+// taller than largest_picture_side, before it allocates anything for it; damaged and truncated
+// files end in a status, never a crash.
 #ifndef HUESPIN_DECODE_DECODE_H
 #define HUESPIN_DECODE_DECODE_H
 
@@ -32,6 +32,17 @@ enum class PictureFormat { png, jpeg, gif, bmp };
 std::string format_name(PictureFormat format);
 
 constexpr std::uint64_t largest_picture_pixels = 100'000'000;
+// As JPEG and GIF store a side, so that no row costs more than a few
+// hundred kilobytes, whatever the format.
+constexpr std::uint64_t largest_picture_side = 65'535;
+
+// Whether a picture of this size is over either limit; the sizes are
+// 64-bit, so that their product cannot overflow.
+bool too_large_to_decode(std::uint64_t width, std::uint64_t height);
+
+// Whether the first bytes of a file, however few, may yet begin one of the
+// four signatures; false once they cannot.
+bool may_be_picture(std::string_view first_bytes);
 
 struct PictureInfo {
     PictureFormat format = PictureFormat::png;
@@ -40,6 +51,9 @@ struct PictureInfo {
     // Whether the picture can hold pixels less than opaque (an alpha
     // channel, or a transparent colour or palette entry).
     bool has_alpha = false;
+    // A BMP whose alpha mask gives every pixel an alpha of 0: taken, as
+    // viewers take it, as a picture with no alpha, opaque.
+    bool alpha_all_zero = false;
     // An indexed picture's colours (PNG with a palette, GIF, BMP of 1 to 8
     // bits), each with its alpha; empty for any other. A GIF whose frame
     // leaves pixels of the screen uncovered, with no transparent index to
@@ -67,8 +81,9 @@ enum class DecodeStatus {
     decoded,
     unknown_format, // none of the four signatures
     damaged,        // the file is damaged, truncated, or of a kind not read (RLE, say)
-    too_large,      // over largest_picture_pixels, by its header (or, for a JPEG,
-                    // needing more memory to decode than is allowed)
+    too_large,      // over largest_picture_pixels or largest_picture_side, by its
+                    // header (or, for a JPEG, needing more memory to decode than
+                    // is allowed)
 };
 
 struct DecodeResult {

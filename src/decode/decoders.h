@@ -21,10 +21,6 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader);
 DecodeResult decode_gif(std::string_view bytes, const RowReader &reader);
 DecodeResult decode_bmp(std::string_view bytes, const RowReader &reader);
 
-// Whether a picture of this size is over largest_picture_pixels; the sizes
-// are 64-bit, so that their product cannot overflow.
-bool too_many_pixels(std::uint64_t width, std::uint64_t height);
-
 // A decoder's result: the info as far as it was read.
 DecodeResult decode_result(DecodeStatus status, const PictureInfo &info, std::string detail);
 
@@ -42,6 +38,9 @@ void colour_indices(const std::uint8_t *indices, std::size_t count,
                     const std::vector<Rgba> &palette, Rgba *pixels);
 
 constexpr const char *index_past_palette = "a pixel's index is past the end of the palette";
-constexpr const char *too_many_pixels_detail = "over 100 megapixels";
+// Whether info's size is over a limit, by too_large_to_decode, and the
+// result that refuses it for that.
+bool over_limits(const PictureInfo &info);
+DecodeResult too_large_result(const PictureInfo &info);
 
 #endif

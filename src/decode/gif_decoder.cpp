@@ -105,6 +105,9 @@ struct Frame {
     int height = 0;
     bool interlaced = false;
     std::size_t map_size = 0;
+    // The transparent index, where it lies past the map's colours: its
+    // pixels take the transparent entry added after them.
+    int transparent_past_map = -1;
     Rgba outside_colour{0, 0, 0, 0};
     std::uint8_t outside_index = 0;
     bool indexed = true;
@@ -126,9 +129,14 @@ std::vector<Rgba> choose_colours(const ColorMapObject &map, int transparent_inde
     for (int i = 0; i < map.ColorCount; ++i)
         colours.push_back({map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue, 255});
     frame.map_size = colours.size();
-    // An index past the map names no colour, and so makes none transparent.
-    const bool has_transparent =
-        transparent_index >= 0 && static_cast<std::size_t>(transparent_index) < colours.size();
+    const bool has_transparent = transparent_index >= 0;
+    // A transparent pixel shows no colour, so its index needs none in the
+    // map: one past the map's end, say, which some writers use.
+    if (has_transparent && static_cast<std::size_t>(transparent_index) >= colours.size()) {
+        frame.transparent_past_map = transparent_index;
+        transparent_index = static_cast<int>(colours.size());
+        colours.push_back({0, 0, 0, 255});
+    }
     if (has_transparent)
         colours[static_cast<std::size_t>(transparent_index)].alpha = 0;
     const bool covered = covers(frame, info);
@@ -156,13 +164,26 @@ struct FrameLines {
     int next = 0;
 };
 
+// Whether each index names a colour of the map or is the transparent one,
+// which, past the map, becomes the entry added for it.
+bool within_map(GifPixelType *line, const Frame &frame)
+{
+    for (int x = 0; x < frame.width; ++x) {
+        if (frame.transparent_past_map >= 0 && line[x] == frame.transparent_past_map)
+            line[x] = static_cast<GifPixelType>(frame.map_size);
+        else if (line[x] >= frame.map_size)
+            return false;
+    }
+    return true;
+}
+
 bool read_line(const FrameLines &lines, GifPixelType *line, std::string &detail)
 {
     if (DGifGetLine(lines.gif, line, lines.frame.width) == GIF_ERROR) {
         detail = error_text(lines.gif->Error);
         return false;
     }
-    if (!within_palette(line, static_cast<std::size_t>(lines.frame.width), lines.frame.map_size)) {
+    if (!within_map(line, lines.frame)) {
         detail = index_past_palette;
         return false;
     }
@@ -236,9 +257,8 @@ DecodeResult decode_gif(std::string_view bytes, const RowReader &reader)
     const GifCloser closer{gif};
     info.width = gif->SWidth;
     info.height = gif->SHeight;
-    if (too_many_pixels(static_cast<std::uint64_t>(info.width),
-                        static_cast<std::uint64_t>(info.height)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
 
     int transparent_index = NO_TRANSPARENT_COLOR;
     std::string detail;
@@ -248,9 +268,8 @@ DecodeResult decode_gif(std::string_view bytes, const RowReader &reader)
     Frame frame{image.Left, image.Top, image.Width, image.Height, image.Interlace};
     info.width = std::max(info.width, frame.left + frame.width);
     info.height = std::max(info.height, frame.top + frame.height);
-    if (too_many_pixels(static_cast<std::uint64_t>(info.width),
-                        static_cast<std::uint64_t>(info.height)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
     const ColorMapObject *map = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
     if (map == nullptr)
         return decode_result(DecodeStatus::damaged, info, "no colour map");

@@ -260,8 +260,8 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader)
         return failure(session, info);
     info.width = static_cast<int>(session.decompress.image_width);
     info.height = static_cast<int>(session.decompress.image_height);
-    if (too_many_pixels(session.decompress.image_width, session.decompress.image_height))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (over_limits(info))
+        return too_large_result(info);
 
     choose_output(session.decompress, ask_reduction(reader, info));
     if (!start(session))

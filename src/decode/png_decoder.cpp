@@ -246,8 +246,8 @@ RowsRead read_interlaced(const PngReader &state, const Layout &layout, const Pic
 
 void limit(png_structp png)
 {
-    constexpr auto largest_size = static_cast<png_uint_32>(largest_picture_pixels);
-    png_set_user_limits(png, largest_size, largest_size);
+    constexpr auto largest_side = static_cast<png_uint_32>(largest_picture_side);
+    png_set_user_limits(png, largest_side, largest_side);
     png_set_chunk_malloc_max(png, largest_chunk);
     png_set_chunk_cache_max(png, most_chunks_kept);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
@@ -259,9 +259,8 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
 {
     PictureInfo info;
     info.format = PictureFormat::png;
-    if (header_size(bytes, info) && too_many_pixels(static_cast<std::uint64_t>(info.width),
-                                                    static_cast<std::uint64_t>(info.height)))
-        return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
+    if (header_size(bytes, info) && over_limits(info))
+        return too_large_result(info);
 
     PngSource source{bytes.data(), bytes.size()};
     PngReader state;

@@ -148,7 +148,7 @@ std::optional<std::string> write_animation(const Animation &animation, unsigned 
 
 int preview(Options options)
 {
-    const FileRead picture = read_file_up_to(options.picture, largest_picture_file);
+    const FileRead picture = read_file_up_to(options.picture, {largest_picture_file});
     if (!picture.error.empty()) {
         complain(speaker, "cannot read " + options.picture + ": ", picture.error);
         return preview_failed;

@@ -11,23 +11,56 @@ bool same_file(const FileIdentity &a, const FileIdentity &b)
     return a.known && b.known && a.volume == b.volume && a.file == b.file;
 }
 
-FileRead read_file_up_to(const std::string &path, std::size_t limit)
+namespace
+{
+
+// Makes room for more bytes, doubling, but never past most: a buffer past
+// half of most grows straight to most, as the next doubling would pass it.
+// While it grows, the old buffer and the new one are held together.
+void make_room(std::string &bytes, std::size_t more, std::size_t most)
+{
+    if (bytes.size() + more <= bytes.capacity())
+        return;
+    std::size_t room = std::max(bytes.size() + more, 2 * bytes.capacity());
+    if (room > most / 2)
+        room = most;
+    // A fresh string's reserve is exact; a grown one's may double again.
+    std::string larger;
+    larger.reserve(room);
+    larger.append(bytes);
+    bytes.swap(larger);
+}
+
+void read_within(int fd, const ReadLimit &limit, FileRead &file)
+{
+    const std::size_t most = limit.most + 1;
+    // Room for the whole file at once, where its size is known.
+    file.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(file.size_hint, most)));
+    std::array<char, std::size_t{1} << 16> buffer{};
+    while (file.bytes.size() < most) {
+        const std::size_t wanted = std::min(buffer.size(), most - file.bytes.size());
+        const long count = read_some(fd, buffer.data(), wanted, file);
+        if (count <= 0)
+            break;
+        make_room(file.bytes, static_cast<std::size_t>(count), most);
+        file.bytes.append(buffer.data(), static_cast<std::size_t>(count));
+        if (limit.wanted_start != nullptr && !limit.wanted_start(file.bytes))
+            break;
+    }
+}
+
+} // namespace
+
+FileRead read_file_up_to(const std::string &path, const ReadLimit &limit)
 {
     FileRead file;
     const int fd = open_for_reading(path, file);
     if (fd == -1)
         return file;
-    // Room for the whole file at once, where its size is known, rather
-    // than growing (and copying) as it is read.
-    file.bytes.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(file.size_hint, limit + 1)));
-    std::array<char, std::size_t{1} << 16> buffer{};
-    long count = 0;
-    while (file.bytes.size() <= limit &&
-           (count = read_some(fd, buffer.data(), buffer.size(), file)) > 0)
-        file.bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    if (file.bytes.size() > limit)
-        file.bytes.resize(limit + 1);
+    file.over_limit = file.size_hint > limit.most;
+    if (!file.over_limit || !limit.refuse_by_size)
+        read_within(fd, limit, file);
+    file.over_limit = file.over_limit || file.bytes.size() > limit.most;
     close_after_reading(fd);
     return file;
 }

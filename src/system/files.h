@@ -28,11 +28,24 @@ struct FileRead {
     FileIdentity identity;
     std::string error;           // empty unless the file could not be read
     std::uint64_t size_hint = 0; // the size a regular file had when opened, else 0
+    bool over_limit = false;     // larger than the limit: bytes hold at most limit + 1 of it
 };
 
-// The file at path, or, if it is larger than limit bytes, its first
-// limit + 1 bytes, which show that it is larger.
-FileRead read_file_up_to(const std::string &path, std::size_t limit);
+// How much of a file read_file_up_to reads.
+struct ReadLimit {
+    std::size_t most = 0; // bytes
+    // Whether a regular file whose size is over most is left unread, its
+    // size saying enough.
+    bool refuse_by_size = false;
+    // Given the bytes read so far, false once they show that the file is
+    // not wanted, and reading stops there; none wants every file.
+    bool (*wanted_start)(std::string_view first_bytes) = nullptr;
+};
+
+// The file at path, or, if it is larger than limit.most bytes, its first
+// limit.most + 1 bytes, which show that it is larger. Never more than
+// that is read, nor held.
+FileRead read_file_up_to(const std::string &path, const ReadLimit &limit);
 
 // Standard output and standard error as files; unknown when closed.
 FileIdentity standard_output_identity();

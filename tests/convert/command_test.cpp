@@ -690,23 +690,23 @@ TEST(ConvertFiles, RunningOutOfMemoryLeavesNothingBehind)
 #else
     if (lacking(find_program("prlimit").empty(), "prlimit"))
         return;
-    // A picture of one row of ten million pixels needs far more memory
-    // than its file.
-    constexpr int width = 10'000'000;
-    BmpOptions options;
-    options.bits = 8;
-    options.palette = {{128, 128, 128, 255}};
+    // An interlaced PNG is read whole, and one of 10000 x 10000 pixels
+    // needs 400 MB, far more than its file, before its data is looked at.
+    PngOptions options;
+    options.colour = PngColour::grey;
+    options.interlaced = true;
     TempDir dir;
-    write_file(dir.file("wide.bmp"),
-               bmp_file(width, 1, std::vector<std::uint32_t>(std::size_t{width}, 0), options));
+    write_file(
+        dir.file("large.png"),
+        png_claiming(png_file(8, 8, std::vector<std::uint16_t>(64, 128), options), 10000, 10000));
     write_file(dir.file("LOGO.SYS"), "an older startup picture");
-    const ChildRun run =
-        run_program({find_program("prlimit"), "--as=" + std::to_string(200 << 20), convert_binary(),
-                     "-o", dir.file("LOGO.SYS"), "-g", dir.file("LOGO.gif"), dir.file("wide.bmp")});
+    const ChildRun run = run_program({find_program("prlimit"), "--as=" + std::to_string(200 << 20),
+                                      convert_binary(), "-o", dir.file("LOGO.SYS"), "-g",
+                                      dir.file("LOGO.gif"), dir.file("large.png")});
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, line("huespin-convert: out of memory"));
-    EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "wide.bmp"}));
+    EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "large.png"}));
     EXPECT_EQ(read_file(dir.file("LOGO.SYS")), "an older startup picture");
 #endif
 }
