@@ -1,5 +1,5 @@
-// The screen's colours, and choosing and mapping a picture's colours among
-// them: a median cut of the pixels binned at the screen's levels, refined
+// The screen's colours, and choosing a picture's colours among them: a
+// median cut of the pixels binned at the screen's levels, refined
 // by k-means whose centres stay distinct colours the screen shows.
 #include "convert/palette.h"
 
