@@ -3,6 +3,7 @@
 // still part's colours chosen and its pixels mapped to them; the bytes.
 #include "convert/convert.h"
 
+#include "convert/dither.h"
 #include "convert/light.h"
 #include "convert/palette.h"
 #include "convert/resample.h"

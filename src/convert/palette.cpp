@@ -1,67 +1,31 @@
-// The screen's colours, and choosing and mapping a picture's colours among
-// them: a median cut of the pixels binned at the screen's levels, refined
+// The screen's colours, and choosing a picture's colours among them: a
+// median cut of the pixels binned at the screen's levels, refined
 // by k-means whose centres stay distinct colours the screen shows.
 #include "convert/palette.h"
+
+#include "convert/colour_arithmetic.h"
+#include "convert/nearest_colour.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
+using colour_arithmetic::channel;
+using colour_arithmetic::clamped;
+using colour_arithmetic::clamped_channel;
+using colour_arithmetic::colour_of;
+using colour_arithmetic::difference;
+using colour_arithmetic::distance;
+using colour_arithmetic::scaled;
+using colour_arithmetic::squared_length;
+using colour_arithmetic::sum_of;
+
 namespace
 {
 
 // The colours the screen shows, each known by its cell: its three levels.
 constexpr int vga_cell_count = vga_levels * vga_levels * vga_levels;
-constexpr double no_distance = std::numeric_limits<double>::infinity();
-
-double clamped_channel(double value)
-{
-    // Written so that a NaN becomes 0 rather than passing through.
-    return value > 0 ? (value < 255 ? value : 255) : 0;
-}
-
-Colour clamped(const Colour &colour)
-{
-    return {clamped_channel(colour.red), clamped_channel(colour.green),
-            clamped_channel(colour.blue)};
-}
-
-Colour colour_of(const Rgb &rgb)
-{
-    return {static_cast<double>(rgb.red), static_cast<double>(rgb.green),
-            static_cast<double>(rgb.blue)};
-}
-
-Colour sum_of(const Colour &a, const Colour &b)
-{
-    return {a.red + b.red, a.green + b.green, a.blue + b.blue};
-}
-
-Colour difference(const Colour &a, const Colour &b)
-{
-    return {a.red - b.red, a.green - b.green, a.blue - b.blue};
-}
-
-Colour scaled(const Colour &colour, double factor)
-{
-    return {colour.red * factor, colour.green * factor, colour.blue * factor};
-}
-
-double squared_length(const Colour &colour)
-{
-    return colour.red * colour.red + colour.green * colour.green + colour.blue * colour.blue;
-}
-
-double distance(const Colour &a, const Colour &b)
-{
-    return squared_length(difference(a, b));
-}
-
-double channel(const Colour &colour, int axis)
-{
-    return axis == 0 ? colour.red : (axis == 1 ? colour.green : colour.blue);
-}
 
 int nearest_level(double value)
 {
@@ -189,177 +153,6 @@ Rgb nearest_free_vga_colour(const Colour &target, const Occupied &occupied)
     }
     // Only when every colour the screen shows is occupied.
     return nearest;
-}
-
-// Colours sorted along one channel, so that the nearest to a colour is
-// found by looking outwards from its place, stopping once that channel
-// alone puts the rest further than the best found. The result is the one a
-// search of every colour gives: the least distance, ties to the lowest id.
-struct SortedColours {
-    int axis = 0;
-    std::vector<double> keys; // the axis channel, ascending
-    std::vector<Colour> colours;
-    std::vector<std::size_t> ids;
-    // Below this squared distance from a colour, no other can be as near:
-    // a quarter of the squared distance to its nearest neighbour, shrunk a
-    // little so that rounding cannot make it claim too much.
-    std::vector<double> clear;
-    // Each colour's nearest neighbours, nearest first: squared distance
-    // and slot, neighbour_count of them a slot.
-    std::vector<std::pair<double, std::size_t>> neighbours;
-    std::size_t neighbour_count = 0;
-};
-
-// Bounds that rounding must not be allowed to stretch are kept this much
-// on the safe side.
-constexpr double margin = 1e-9;
-
-constexpr std::size_t no_slot = std::numeric_limits<std::size_t>::max();
-
-// The channel along which the colours spread widest; ties to red, then green.
-int widest_channel(const std::vector<Colour> &colours)
-{
-    int widest = 0;
-    double widest_spread = -1;
-    for (int axis = 0; axis < 3; ++axis) {
-        double low = no_distance;
-        double high = -no_distance;
-        for (const Colour &colour : colours) {
-            low = std::min(low, channel(colour, axis));
-            high = std::max(high, channel(colour, axis));
-        }
-        if (high - low > widest_spread) {
-            widest_spread = high - low;
-            widest = axis;
-        }
-    }
-    return widest;
-}
-
-SortedColours sorted_colours(const std::vector<Colour> &colours,
-                             const std::vector<std::size_t> &ids)
-{
-    SortedColours sorted;
-    sorted.axis = widest_channel(colours);
-    std::vector<std::size_t> order(colours.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const int axis = sorted.axis;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const double key_a = channel(colours[a], axis);
-        const double key_b = channel(colours[b], axis);
-        return key_a < key_b || (key_a == key_b && ids[a] < ids[b]);
-    });
-    for (const std::size_t i : order) {
-        sorted.keys.push_back(channel(colours[i], axis));
-        sorted.colours.push_back(colours[i]);
-        sorted.ids.push_back(ids[i]);
-    }
-    const std::size_t count = colours.size();
-    sorted.neighbour_count = std::min<std::size_t>(count - std::min<std::size_t>(count, 1), 24);
-    sorted.clear.assign(count, no_distance);
-    std::vector<std::pair<double, std::size_t>> others;
-    for (std::size_t a = 0; a < count; ++a) {
-        others.clear();
-        for (std::size_t b = 0; b < count; ++b)
-            if (b != a)
-                others.emplace_back(distance(sorted.colours[a], sorted.colours[b]), b);
-        const auto kept = others.begin() + static_cast<std::ptrdiff_t>(sorted.neighbour_count);
-        std::nth_element(others.begin(), kept, others.end());
-        std::sort(others.begin(), kept);
-        sorted.neighbours.insert(sorted.neighbours.end(), others.begin(), kept);
-        if (sorted.neighbour_count > 0)
-            sorted.clear[a] = others.front().first / 4 * (1 - margin);
-    }
-    return sorted;
-}
-
-struct Nearest {
-    std::size_t slot = no_slot;
-    double distance = no_distance;
-    // No colour but the nearest is nearer than this squared distance.
-    double others = no_distance;
-};
-
-// Takes the colour at slot as the best so far if it is nearer, or as near
-// and of a lower id.
-void consider(const SortedColours &sorted, const Colour &colour, std::size_t slot, Nearest &best)
-{
-    const double d = distance(colour, sorted.colours[slot]);
-    if (d < best.distance || (d == best.distance &&
-                              (best.slot == no_slot || sorted.ids[slot] < sorted.ids[best.slot]))) {
-        best.others = std::min(best.others, best.distance);
-        best.slot = slot;
-        best.distance = d;
-    } else {
-        best.others = std::min(best.others, d);
-    }
-}
-
-// Looks for the nearest colour among the neighbours of the one at slot,
-// nearest first, which ends once the rest are too far from that colour to
-// be any nearer (Orchard's method). Whether that end was reached.
-bool nearest_around(const SortedColours &sorted, const Colour &colour, std::size_t slot,
-                    Nearest &best)
-{
-    const double reach = std::sqrt(distance(colour, sorted.colours[slot]));
-    const auto first =
-        sorted.neighbours.begin() + static_cast<std::ptrdiff_t>(slot * sorted.neighbour_count);
-    const auto last = first + static_cast<std::ptrdiff_t>(sorted.neighbour_count);
-    if (first == last || reach * reach > (last - 1)->first)
-        return false;
-    for (auto neighbour = first; neighbour != last; ++neighbour) {
-        const double farthest = reach + std::sqrt(best.distance);
-        if (neighbour->first > farthest * farthest * (1 + margin) + margin) {
-            const double gap = (std::sqrt(neighbour->first) - reach) * (1 - margin) - margin;
-            best.others = std::min(best.others, gap > 0 ? gap * gap : 0);
-            return true;
-        }
-        consider(sorted, colour, neighbour->second, best);
-    }
-    return false;
-}
-
-// The colour nearest to colour; hint, a slot or no_slot, is where the
-// search expects it, which only makes it faster: the hint alone may be
-// clear of all others, or its neighbours may settle it; otherwise the
-// search goes outwards along the axis.
-Nearest nearest_in(const SortedColours &sorted, const Colour &colour, std::size_t hint)
-{
-    Nearest best;
-    if (hint != no_slot) {
-        consider(sorted, colour, hint, best);
-        if (best.distance < sorted.clear[hint]) {
-            best.others = best.distance;
-            return best;
-        }
-        if (nearest_around(sorted, colour, hint, best))
-            return best;
-    }
-    const double key = channel(colour, sorted.axis);
-    const auto start = static_cast<std::size_t>(
-        std::lower_bound(sorted.keys.begin(), sorted.keys.end(), key) - sorted.keys.begin());
-    // Every colour past the one that stops a search is at least as far
-    // along the axis alone.
-    for (std::size_t slot = start; slot < sorted.keys.size(); ++slot) {
-        const double gap = sorted.keys[slot] - key;
-        if (gap * gap > best.distance) {
-            best.others = std::min(best.others, gap * gap);
-            break;
-        }
-        if (slot != hint)
-            consider(sorted, colour, slot, best);
-    }
-    for (std::size_t slot = start; slot-- > 0;) {
-        const double gap = key - sorted.keys[slot];
-        if (gap * gap > best.distance) {
-            best.others = std::min(best.others, gap * gap);
-            break;
-        }
-        if (slot != hint)
-            consider(sorted, colour, slot, best);
-    }
-    return best;
 }
 
 // The pixels gathered by the colour the screen shows nearest to them: each
@@ -838,76 +631,6 @@ Rgb saturated_colour(int step)
     return {vga_value(levels[0]), vga_value(levels[1]), vga_value(levels[2])};
 }
 
-// A palette searched for pixel after pixel: each search starts from the
-// entry last found for the same coarse cell of colours (8 values a
-// channel), most often the answer.
-struct PaletteSearcher {
-    SortedColours sorted;
-    std::vector<std::size_t> hint_of_cell;
-};
-
-constexpr int coarse_bits = 5;
-
-PaletteSearcher palette_searcher(const std::vector<Rgb> &palette)
-{
-    std::vector<Colour> colours;
-    std::vector<std::size_t> ids;
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        colours.push_back(colour_of(palette[i]));
-        ids.push_back(i);
-    }
-    return {sorted_colours(colours, ids),
-            std::vector<std::size_t>(std::size_t{1} << (3 * coarse_bits), no_slot)};
-}
-
-// The palette index nearest to a colour whose channels lie in 0 to 255.
-std::size_t nearest_entry(PaletteSearcher &searcher, const Colour &colour)
-{
-    const auto coarse = [](double value) {
-        return static_cast<std::size_t>(value) >> (8 - coarse_bits);
-    };
-    const std::size_t cell = (coarse(colour.red) << (2 * coarse_bits)) |
-                             (coarse(colour.green) << coarse_bits) | coarse(colour.blue);
-    const std::size_t slot = nearest_in(searcher.sorted, colour, searcher.hint_of_cell[cell]).slot;
-    searcher.hint_of_cell[cell] = slot;
-    return searcher.sorted.ids[slot];
-}
-
-struct Raster {
-    std::size_t columns = 0;
-    std::size_t rows = 0;
-};
-
-struct Mapping {
-    Raster raster;
-    const std::vector<bool> *use;
-    PaletteSearcher searcher;
-    // The error carried to this row and the next, by column.
-    std::vector<Colour> carried;
-    std::vector<Colour> carried_next;
-};
-
-void pass_error(const Colour &error, double share, std::size_t x, std::size_t y,
-                const Mapping &mapping, std::vector<Colour> &row)
-{
-    if (x < mapping.raster.columns && y < mapping.raster.rows &&
-        (*mapping.use)[y * mapping.raster.columns + x])
-        row[x] = sum_of(row[x], scaled(error, share));
-}
-
-// Floyd-Steinberg: 7/16 of the error to the next pixel, 3/16, 5/16 and
-// 1/16 to the three below, behind, under and ahead; none to a pixel not
-// in use, nor past an edge.
-void diffuse(const Colour &error, std::size_t x, std::size_t y, bool leftwards, Mapping &mapping)
-{
-    const std::size_t ahead = leftwards ? x - 1 : x + 1;
-    const std::size_t behind = leftwards ? x + 1 : x - 1;
-    pass_error(error, 7.0 / 16, ahead, y, mapping, mapping.carried);
-    pass_error(error, 3.0 / 16, behind, y + 1, mapping, mapping.carried_next);
-    pass_error(error, 5.0 / 16, x, y + 1, mapping, mapping.carried_next);
-    pass_error(error, 1.0 / 16, ahead, y + 1, mapping, mapping.carried_next);
-}
-
 } // namespace
 
 std::uint8_t vga_value(int level)
@@ -968,38 +691,4 @@ std::vector<Rgb> rainbow_colours(std::size_t count)
     // Past saturated_steps colours some would repeat; those move to the
     // nearest colours left.
     return distinct_vga_colours(colours, {});
-}
-
-void map_to_palette(const std::vector<Colour> &pixels, const std::vector<bool> &use, int width,
-                    const std::vector<Rgb> &palette, std::size_t first_entry, bool dither,
-                    std::vector<std::uint8_t> &entries)
-{
-    if (palette.empty() || width <= 0)
-        return;
-    const auto columns = static_cast<std::size_t>(width);
-    Mapping mapping{{columns, pixels.size() / columns}, &use, palette_searcher(palette), {}, {}};
-    mapping.carried.resize(mapping.raster.columns);
-    mapping.carried_next.resize(mapping.raster.columns);
-    for (std::size_t y = 0; y < mapping.raster.rows; ++y) {
-        const bool leftwards = y % 2 == 1;
-        for (std::size_t step = 0; step < mapping.raster.columns; ++step) {
-            const std::size_t x = leftwards ? mapping.raster.columns - 1 - step : step;
-            const std::size_t i = y * mapping.raster.columns + x;
-            if (!use[i])
-                continue;
-            const Colour wanted =
-                clamped(dither ? sum_of(pixels[i], mapping.carried[x]) : pixels[i]);
-            const std::size_t index = nearest_entry(mapping.searcher, wanted);
-            entries[i] = static_cast<std::uint8_t>(first_entry + index);
-            // Only what the screen can show is carried on: the part of a
-            // colour finer than its levels would pile up over a flat area
-            // until it tipped a pixel into a far colour.
-            if (dither)
-                diffuse(
-                    difference(colour_of(nearest_vga_colour(wanted)), colour_of(palette[index])), x,
-                    y, leftwards, mapping);
-        }
-        std::swap(mapping.carried, mapping.carried_next);
-        std::fill(mapping.carried_next.begin(), mapping.carried_next.end(), Colour{});
-    }
 }

@@ -1,7 +1,7 @@
 // The startup picture's colours: the screen's VGA palette, which shows 64
 // levels a channel; choosing the colours for a picture at those levels;
-// laying colours around the hue circle; and mapping pixels to palette
-// entries, with or without error diffusion.
+// and laying colours around the hue circle. Mapping pixels to them is
+// dither.h's.
 //
 // Everything here gives the same result, to the bit, on every system and
 // compiler the programs are built with (Linux, Windows, WebAssembly): only
@@ -67,14 +67,5 @@ std::vector<Rgb> in_hue_order(std::vector<Rgb> colours);
 // screen shows 378 fully saturated colours; past that many, the rest are
 // the nearest colours left.
 std::vector<Rgb> rainbow_colours(std::size_t count);
-
-// Maps the pixels marked in use to entries first_entry + i of palette[i]:
-// each to its nearest colour, or, with dither, by Floyd-Steinberg error
-// diffusion in serpentine order, the error passed only to other pixels in
-// use. pixels, use and entries each hold width * height, row by row;
-// pixels not in use keep their entries as they are.
-void map_to_palette(const std::vector<Colour> &pixels, const std::vector<bool> &use, int width,
-                    const std::vector<Rgb> &palette, std::size_t first_entry, bool dither,
-                    std::vector<std::uint8_t> &entries);
 
 #endif

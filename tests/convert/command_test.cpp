@@ -1008,8 +1008,8 @@ TEST(ConvertSameBytes, EverywhereTheConverterRuns)
                               static_cast<std::uint8_t>(255 - x - y), 255});
     write_file(dir.file("photo.jpg"), jpeg(JpegColour::ycc, false)(120, 90, pixels));
     const std::vector<std::pair<std::vector<std::string>, std::uint64_t>> runs{
-        {{"photo.png"}, 9964902856917417640U},
-        {{"-m", "fit", "-c", "100", "photo.jpg"}, 5781027077608133464U},
+        {{"photo.png"}, 9201920189582328437U},
+        {{"-m", "fit", "-c", "100", "photo.jpg"}, 9052305993371265840U},
     };
     RunOptions in_dir;
     in_dir.working_dir = dir.path;

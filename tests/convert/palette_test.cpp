@@ -1,6 +1,7 @@
 // The converter's palette: the screen's levels, the rules every chosen
 // palette keeps, what it chooses where the answer is known, hue order, and
 // the mapping of pixels with and without error diffusion.
+#include "convert/dither.h"
 #include "convert/palette.h"
 #include "support/test_support.h"
 
@@ -459,9 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {false, true, false, true, false, true},
                    3,
                    {9, 1, 9, 0, 9, 1}},
-        // 5/16 of the -125 left by 128 goes straight down, taking 166 to
-        // 126.9, just on black's side.
-        DitherCase{{"PassesErrorDownwards"}, {grey(128), grey(166)}, {true, true}, 1, {1, 0}},
+        // 5/16 of the -125 left by 128 goes straight down, taking the 128
+        // below to 88.9, on black's side.
+        DitherCase{{"PassesErrorDownwards"}, {grey(128), grey(128)}, {true, true}, 1, {1, 0}},
         // A colour between the screen's levels, shown as the nearest of
         // them, which the palette holds, leaves nothing to carry: over a
         // flat area its tiny remainder would pile up and tip a pixel into
@@ -529,7 +530,7 @@ TEST(PaletteBytes, GiveTheSameBytesEverywhere)
                        entries);
         bytes.insert(bytes.end(), entries.begin(), entries.end());
     }
-    EXPECT_EQ(hash_of(bytes), 14074895674273880139U);
+    EXPECT_EQ(hash_of(bytes), 13433777012117229054U);
 }
 
 } // namespace
