@@ -27,7 +27,7 @@ struct Canvas {
 // pixel of the startup picture at least two of its own each way.
 int reduction_for(const PictureInfo &info, FillMode mode)
 {
-    const Placement placement = place_picture(info.width, info.height, mode);
+    const Placement placement = place_shown(info.width, info.height, info.orientation, mode);
     int reduction = 1;
     while (reduction < 8 && placement.scale_x * reduction * 4 <= 1 &&
            placement.scale_y * reduction * 4 <= 1)
@@ -58,10 +58,11 @@ RowReader reader_for(FillMode mode, bool is_layer, Scaled &scaled, Decoding &dec
     reader.begin = [&scaled, &decoding, mode, is_layer](int width, int height) {
         scaled.width = width;
         scaled.height = height;
-        scaled.placement = place_picture(width, height, mode);
-        scaled.colours = start_area_resampling(width, height, scaled.placement);
+        const Orientation orientation = decoding.info.orientation;
+        scaled.placement = place_shown(width, height, orientation, mode);
+        scaled.colours = start_area_resampling(width, height, orientation, scaled.placement);
         if (is_layer && !decoding.info.palette.empty())
-            scaled.indices = start_index_sampling(width, height, scaled.placement);
+            scaled.indices = start_index_sampling(width, height, orientation, scaled.placement);
     };
     reader.row = [&scaled, &decoding, is_layer](int y, const Rgba *pixels,
                                                 const std::uint8_t *indices) {

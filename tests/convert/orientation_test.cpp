@@ -1,0 +1,350 @@
+// Pictures stored turned or mirrored, with the orientation a camera
+// records in Exif: each is laid on the screen as a viewer shows it, the
+// same as the picture stored already turned, and the report says what
+// was done.
+#include "decode/decode.h"
+#include "support/picture_files.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+ChildRun run_convert(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{built_file(HUESPIN_CONVERT_BINARY_NAME)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
+template <typename Value> struct Grid {
+    int width = 0;
+    int height = 0;
+    std::vector<Value> values;
+};
+using Pixels = Grid<Rgba>;
+
+// Shown 32 x 40, so that fill scales its width exactly tenfold: each
+// pixel of the screen takes one column, whichever way it was stored.
+// Every pixel differs from its mirror images.
+Pixels upright_picture()
+{
+    Pixels picture{32, 40, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.values.push_back({static_cast<std::uint8_t>(x * 8),
+                                      static_cast<std::uint8_t>(y * 6),
+                                      static_cast<std::uint8_t>(x < 8 && y < 20 ? 250 : 40), 255});
+    return picture;
+}
+
+std::size_t at(int x, int y, int width)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+}
+
+// Where stored pixel (x, y) of a width x height picture is shown, as Exif
+// defines each orientation.
+void shown_at(int orientation, int width, int height, int x, int y, int &shown_x, int &shown_y)
+{
+    const int right = width - 1 - x;
+    const int bottom = height - 1 - y;
+    const std::array<std::array<int, 2>, 8> places{{{x, y},
+                                                    {right, y},
+                                                    {right, bottom},
+                                                    {x, bottom},
+                                                    {y, x},
+                                                    {bottom, x},
+                                                    {bottom, right},
+                                                    {y, right}}};
+    shown_x = places.at(static_cast<std::size_t>(orientation - 1))[0];
+    shown_y = places.at(static_cast<std::size_t>(orientation - 1))[1];
+}
+
+// The stored pixels that show as shown under orientation.
+template <typename Value> Grid<Value> stored_for(const Grid<Value> &shown, int orientation)
+{
+    const bool exchanged = orientation >= 5;
+    Grid<Value> stored{
+        exchanged ? shown.height : shown.width, exchanged ? shown.width : shown.height, {}};
+    for (int y = 0; y < stored.height; ++y) {
+        for (int x = 0; x < stored.width; ++x) {
+            int shown_x = 0;
+            int shown_y = 0;
+            shown_at(orientation, stored.width, stored.height, x, y, shown_x, shown_y);
+            stored.values.push_back(shown.values[at(shown_x, shown_y, shown.width)]);
+        }
+    }
+    return stored;
+}
+
+// The stored pixels shown upright, under orientation.
+template <typename Value> Grid<Value> shown_from(const Grid<Value> &stored, int orientation)
+{
+    const bool exchanged = orientation >= 5;
+    Grid<Value> shown{
+        exchanged ? stored.height : stored.width, exchanged ? stored.width : stored.height, {}};
+    shown.values.resize(stored.values.size());
+    for (int y = 0; y < stored.height; ++y) {
+        for (int x = 0; x < stored.width; ++x) {
+            int shown_x = 0;
+            int shown_y = 0;
+            shown_at(orientation, stored.width, stored.height, x, y, shown_x, shown_y);
+            shown.values[at(shown_x, shown_y, shown.width)] = stored.values[at(x, y, stored.width)];
+        }
+    }
+    return shown;
+}
+
+// Exif data holding orientation in its first directory, after another
+// tag, in either byte order.
+std::string exif(int orientation, bool big_endian)
+{
+    std::string tiff;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            const int shift = 8 * (big_endian ? size - 1 - i : i);
+            tiff += static_cast<char>((value >> shift) & 0xff);
+        }
+    };
+    tiff += big_endian ? "MM" : "II";
+    put(42, 2);
+    put(8, 4);      // the first directory
+    put(2, 2);      // of two entries
+    put(0x010f, 2); // the camera's maker, in the 4 bytes of the entry
+    put(2, 2);
+    put(4, 4);
+    tiff += "Abc";
+    tiff += '\0';
+    put(0x0112, 2); // the orientation, a short
+    put(3, 2);
+    put(1, 4);
+    put(static_cast<std::uint32_t>(orientation), 2);
+    put(0, 2);
+    put(0, 4); // no next directory
+    return tiff;
+}
+
+std::string png_chunk(const std::string &type, const std::string &data)
+{
+    std::string chunk;
+    for (const int shift : {24, 16, 8, 0})
+        chunk += static_cast<char>((data.size() >> shift) & 0xff);
+    chunk += type + data;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib takes raw bytes.
+    const auto crc = crc32(0, reinterpret_cast<const Bytef *>(chunk.data() + 4),
+                           static_cast<uInt>(chunk.size() - 4));
+    for (const int shift : {24, 16, 8, 0})
+        chunk += static_cast<char>((crc >> shift) & 0xff);
+    return chunk;
+}
+
+std::vector<std::uint16_t> rgba_samples(const Pixels &pixels)
+{
+    std::vector<std::uint16_t> samples;
+    for (const Rgba &pixel : pixels.values)
+        samples.insert(samples.end(), {pixel.red, pixel.green, pixel.blue, pixel.alpha});
+    return samples;
+}
+
+std::string plain_png(const Pixels &pixels)
+{
+    return png_file(pixels.width, pixels.height, rgba_samples(pixels), {});
+}
+
+// A layer of three colours on a transparent ground, in a palette.
+using Indices = Grid<std::uint16_t>;
+
+Indices upright_layer()
+{
+    Indices layer{32, 40, {}};
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            layer.values.push_back(
+                static_cast<std::uint16_t>((x + 2 * y) % 3 == 0 ? 1 + (x / 8 + y / 10) % 3 : 0));
+    return layer;
+}
+
+std::string palette_png(const Indices &indices)
+{
+    PngOptions options;
+    options.colour = PngColour::palette;
+    options.palette = {{0, 0, 0, 0}, {250, 30, 30, 255}, {30, 250, 30, 255}, {30, 30, 250, 255}};
+    return png_file(indices.width, indices.height, indices.values, options);
+}
+
+// With its eXIf chunk just after IHDR.
+std::string png_with_exif(const std::string &png, const std::string &exif_data)
+{
+    constexpr std::size_t after_header = 8 + 25;
+    return png.substr(0, after_header) + png_chunk("eXIf", exif_data) + png.substr(after_header);
+}
+
+// With an APP1 segment of Exif just after the start-of-picture marker.
+std::string jpeg_with_exif(const Pixels &pixels, const std::string &exif_data)
+{
+    const std::string jpeg = jpeg_file(pixels.width, pixels.height, pixels.values, {});
+    std::string segment = "Exif";
+    segment += std::string(2, '\0') + exif_data;
+    const std::size_t length = segment.size() + 2;
+    std::string app1 = "\xff\xe1";
+    app1 += static_cast<char>(length >> 8);
+    app1 += static_cast<char>(length & 0xff);
+    return jpeg.substr(0, 2) + app1 + segment + jpeg.substr(2);
+}
+
+// The stored pixels of a file, as the converter decodes them.
+Pixels decoded(const std::string &file)
+{
+    Pixels pixels;
+    RowReader reader;
+    reader.begin = [&](int width, int height) {
+        pixels.width = width;
+        pixels.height = height;
+    };
+    reader.row = [&](int /*y*/, const Rgba *row, const std::uint8_t * /*indices*/) {
+        pixels.values.insert(pixels.values.end(), row, row + pixels.width);
+    };
+    EXPECT_EQ(decode_picture(file, reader).status, DecodeStatus::decoded);
+    return pixels;
+}
+
+struct OrientationCase : NamedRow {
+    int orientation;
+    std::string wording; // empty: no orientation line
+};
+
+struct Format {
+    std::string name;
+    bool jpeg;
+};
+
+std::ostream &operator<<(std::ostream &out, const Format &format)
+{
+    return out << format.name;
+}
+
+using ConvertOrientation = testing::TestWithParam<std::tuple<OrientationCase, Format>>;
+
+// The picture (and, in a PNG, a layer of palette indices), stored turned
+// with its orientation, makes the same startup picture as stored upright.
+TEST_P(ConvertOrientation, LaysThePictureAsAViewerShowsIt)
+{
+    const OrientationCase &row = std::get<0>(GetParam());
+    const Format &format = std::get<1>(GetParam());
+    TempDir dir;
+    const std::string data = exif(row.orientation, format.jpeg);
+    if (format.jpeg) {
+        // The upright copies are made of the pixels as decoded, which a
+        // JPEG stored turned gives slightly otherwise.
+        const std::string file =
+            jpeg_with_exif(stored_for(upright_picture(), row.orientation), data);
+        write_file(dir.file("picture"), file);
+        write_file(dir.file("upright-picture"),
+                   plain_png(shown_from(decoded(file), row.orientation)));
+    } else {
+        write_file(dir.file("picture"),
+                   png_with_exif(plain_png(stored_for(upright_picture(), row.orientation)), data));
+        write_file(dir.file("upright-picture"), plain_png(upright_picture()));
+        write_file(dir.file("layer"),
+                   png_with_exif(palette_png(stored_for(upright_layer(), row.orientation)), data));
+        write_file(dir.file("upright-layer"), palette_png(upright_layer()));
+    }
+
+    // A layer of its palette's indices, for the PNG.
+    const auto args_for = [&](const std::string &prefix, const std::string &output) {
+        std::vector<std::string> args{"-c", "200", "-o", dir.file(output)};
+        if (!format.jpeg)
+            args.insert(args.end(), {"-a", dir.file(prefix + "layer")});
+        args.push_back(dir.file(prefix + "picture"));
+        return args;
+    };
+    const ChildRun turned = run_convert(args_for("", "turned.sys"));
+    const ChildRun plain = run_convert(args_for("upright-", "plain.sys"));
+    ASSERT_EQ(turned.exit_code, 0) << turned.err;
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_TRUE(same_bytes(read_file(dir.file("turned.sys")), read_file(dir.file("plain.sys"))));
+
+    const std::size_t picture_line =
+        turned.out.find("picture: " + dir.file("picture") + " (" + format.name + ", ");
+    ASSERT_NE(picture_line, std::string::npos) << turned.out;
+    const std::size_t next_line = turned.out.find('\n', picture_line) + 1;
+    if (row.wording.empty())
+        EXPECT_EQ(turned.out.find("orientation"), std::string::npos) << turned.out;
+    else
+        EXPECT_EQ(turned.out.substr(next_line, line("orientation: " + row.wording).size()),
+                  line("orientation: " + row.wording))
+            << turned.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOrientation, ConvertOrientation,
+    testing::Combine(
+        testing::Values(OrientationCase{{"AsStored"}, 1, ""},
+                        OrientationCase{{"Mirrored"}, 2, "mirrored left to right"},
+                        OrientationCase{{"Turned180"}, 3, "turned 180\u00b0"},
+                        OrientationCase{{"Flipped"}, 4, "flipped top to bottom"},
+                        OrientationCase{{"Transposed"},
+                                        5,
+                                        "turned 90\u00b0 clockwise and mirrored left to right"},
+                        OrientationCase{{"TurnedRight"}, 6, "turned 90\u00b0 clockwise"},
+                        OrientationCase{{"Transversed"},
+                                        7,
+                                        "turned 90\u00b0 anticlockwise and mirrored left to right"},
+                        OrientationCase{{"TurnedLeft"}, 8, "turned 90\u00b0 anticlockwise"}),
+        testing::Values(Format{"JPEG", true}, Format{"PNG", false})),
+    [](const auto &row) { return std::get<0>(row.param).name + std::get<1>(row.param).name; });
+
+struct DamagedExifCase : NamedRow {
+    std::string exif;
+};
+
+using ConvertDamagedExif = testing::TestWithParam<DamagedExifCase>;
+
+// Exif data that cannot be trusted leaves the picture as stored.
+TEST_P(ConvertDamagedExif, LeavesThePictureAsStored)
+{
+    TempDir dir;
+    const Pixels upright = upright_picture();
+    write_file(dir.file("damaged.jpg"), jpeg_with_exif(upright, GetParam().exif));
+    write_file(dir.file("plain.jpg"), jpeg_file(upright.width, upright.height, upright.values, {}));
+    const ChildRun damaged = run_convert({"-o", dir.file("damaged.sys"), dir.file("damaged.jpg")});
+    ASSERT_EQ(run_convert({"-o", dir.file("plain.sys"), dir.file("plain.jpg")}).exit_code, 0);
+    ASSERT_EQ(damaged.exit_code, 0) << damaged.err;
+    EXPECT_EQ(damaged.out.find("orientation"), std::string::npos) << damaged.out;
+    EXPECT_TRUE(same_bytes(read_file(dir.file("damaged.sys")), read_file(dir.file("plain.sys"))));
+}
+
+std::string with_byte(std::string bytes, std::size_t at, char value)
+{
+    bytes[at] = value;
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertDamagedExif,
+    testing::Values(DamagedExifCase{{"OrientationNine"}, exif(9, true)},
+                    DamagedExifCase{{"OrientationZero"}, exif(0, false)},
+                    DamagedExifCase{{"NotAShort"}, with_byte(exif(6, true), 25, 4)},
+                    DamagedExifCase{{"DirectoryPastTheEnd"}, with_byte(exif(6, true), 7, '\x7f')},
+                    DamagedExifCase{{"DirectoryFarPastTheEnd"},
+                                    with_byte(exif(6, false), 7, '\xff')},
+                    DamagedExifCase{{"MoreEntriesThanHeldAndNoOrientation"},
+                                    with_byte(with_byte(exif(5, true), 8, '\xff'), 23, 0x13)},
+                    DamagedExifCase{{"CutInTheOrientation"}, exif(6, true).substr(0, 31)},
+                    DamagedExifCase{{"NoByteOrder"}, with_byte(exif(6, true), 0, 'X')},
+                    DamagedExifCase{{"NoMagic"}, with_byte(exif(6, false), 2, 43)},
+                    DamagedExifCase{{"Empty"}, ""}),
+    row_name);
+
+} // namespace
