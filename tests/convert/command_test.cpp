@@ -690,8 +690,8 @@ TEST(ConvertFiles, RunningOutOfMemoryLeavesNothingBehind)
 #else
     if (lacking(find_program("prlimit").empty(), "prlimit"))
         return;
-    // A picture of one row of ten million pixels needs far more memory
-    // than its file.
+    // A picture of one row of ten million pixels, stretched so that all of
+    // it is used, needs far more memory than its file.
     constexpr int width = 10'000'000;
     BmpOptions options;
     options.bits = 8;
@@ -700,9 +700,9 @@ TEST(ConvertFiles, RunningOutOfMemoryLeavesNothingBehind)
     write_file(dir.file("wide.bmp"),
                bmp_file(width, 1, std::vector<std::uint32_t>(std::size_t{width}, 0), options));
     write_file(dir.file("LOGO.SYS"), "an older startup picture");
-    const ChildRun run =
-        run_program({find_program("prlimit"), "--as=" + std::to_string(200 << 20), convert_binary(),
-                     "-o", dir.file("LOGO.SYS"), "-g", dir.file("LOGO.gif"), dir.file("wide.bmp")});
+    const ChildRun run = run_program({find_program("prlimit"), "--as=" + std::to_string(200 << 20),
+                                      convert_binary(), "-m", "stretch", "-o", dir.file("LOGO.SYS"),
+                                      "-g", dir.file("LOGO.gif"), dir.file("wide.bmp")});
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, line("huespin-convert: out of memory"));
