@@ -240,6 +240,7 @@ ScaledPicture scale_picture(std::string_view picture, FillMode mode, bool is_lay
     ScaledPicture scaled;
     Decoding decoding;
     scaled.decoded = decode_picture(picture, reader_for(mode, is_layer, scaled, decoding));
+    finish_rows(scaled.colours);
     return scaled;
 }
 

@@ -7,6 +7,7 @@
 #include "picture/bitmap_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -150,14 +151,74 @@ AreaResampler start_area_resampling(int width, int height, Orientation orientati
     resampler.linear.resize(
         static_cast<std::size_t>(resampler.last_column - resampler.first_column) + 1);
     resampler.row.resize(static_cast<std::size_t>(resampler.last_along) + 1);
+    // Only rows narrower than their line, each a small part of a line,
+    // are gathered; the others are added as they come, as they always
+    // were, which keeps their sums, and so their bytes, the same.
+    const auto used = static_cast<std::size_t>(resampler.last_column - resampler.first_column) + 1;
+    resampler.gathering = resampler.layout.scale < 1 && used < resampler.row.size();
+    if (resampler.gathering)
+        resampler.gathered.resize(used);
     return resampler;
 }
+
+namespace
+{
+
+// The row resampled along its line, into resampler.row.
+void resample_along(AreaResampler &resampler, const std::vector<LinearPixel> &from)
+{
+    std::fill(resampler.row.begin(), resampler.row.end(), LinearPixel{});
+    for (const Contribution &across : resampler.across)
+        add(resampler.row[static_cast<std::size_t>(across.target)],
+            from[static_cast<std::size_t>(across.source - resampler.first_column)], across.weight);
+}
+
+// Adds resampler.row, weighted, to a line; only the pixels it reaches.
+void add_to_line(AreaResampler &resampler, int line, double weight)
+{
+    const LineLayout &layout = resampler.layout;
+    auto *const first = resampler.pixels.data() + static_cast<std::size_t>(line) * layout.line_step;
+    for (auto along = static_cast<std::size_t>(resampler.first_along);
+         along <= static_cast<std::size_t>(resampler.last_along); ++along)
+        add(first[along * layout.along_step], resampler.row[along], weight);
+}
+
+void close_open_line(AreaResampler &resampler)
+{
+    if (resampler.open_line < 0)
+        return;
+    resample_along(resampler, resampler.gathered);
+    add_to_line(resampler, resampler.open_line, 1);
+    std::fill(resampler.gathered.begin(), resampler.gathered.end(), LinearPixel{});
+    resampler.open_line = -1;
+}
+
+// A row's part in one line, or in two, as a row narrower than a line
+// never reaches more, in the order the rows travel.
+void gather_row(AreaResampler &resampler, const std::array<Contribution, 2> &lines, int count)
+{
+    const bool backwards = resampler.layout.rows_reversed;
+    for (int i = 0; i < count; ++i) {
+        const Contribution &line =
+            lines.at(static_cast<std::size_t>(backwards ? count - 1 - i : i));
+        if (line.target != resampler.open_line) {
+            close_open_line(resampler);
+            resampler.open_line = line.target;
+        }
+        for (std::size_t x = 0; x < resampler.gathered.size(); ++x)
+            add(resampler.gathered[x], resampler.linear[x], line.weight);
+    }
+}
+
+} // namespace
 
 void add_row(AreaResampler &resampler, int y, const Rgba *pixels)
 {
     const LineLayout &layout = resampler.layout;
     if (resampler.across.empty() || y < 0 || y >= layout.rows)
         return;
+    std::array<Contribution, 2> lines{};
+    int count = 0;
     bool converted = false;
     overlaps_of(stored_index(y, layout.rows, layout.rows_reversed), layout.scale, layout.offset,
                 layout.lines, [&](int line, double weight) {
@@ -165,21 +226,22 @@ void add_row(AreaResampler &resampler, int y, const Rgba *pixels)
                         to_linear(pixels, static_cast<std::size_t>(resampler.first_column),
                                   static_cast<std::size_t>(resampler.last_column),
                                   resampler.linear);
-                        std::fill(resampler.row.begin(), resampler.row.end(), LinearPixel{});
-                        for (const Contribution &across : resampler.across)
-                            add(resampler.row[static_cast<std::size_t>(across.target)],
-                                resampler.linear[static_cast<std::size_t>(across.source -
-                                                                          resampler.first_column)],
-                                across.weight);
+                        if (!resampler.gathering)
+                            resample_along(resampler, resampler.linear);
                         converted = true;
                     }
-                    // Only the pixels the row reaches are added to.
-                    for (auto along = static_cast<std::size_t>(resampler.first_along);
-                         along <= static_cast<std::size_t>(resampler.last_along); ++along)
-                        add(resampler.pixels[static_cast<std::size_t>(line) * layout.line_step +
-                                             along * layout.along_step],
-                            resampler.row[along], weight);
+                    if (!resampler.gathering)
+                        add_to_line(resampler, line, weight);
+                    else if (count < 2)
+                        lines.at(static_cast<std::size_t>(count++)) = {y, line, weight};
                 });
+    if (resampler.gathering)
+        gather_row(resampler, lines, count);
+}
+
+void finish_rows(AreaResampler &resampler)
+{
+    close_open_line(resampler);
 }
 
 IndexSampler start_index_sampling(int width, int height, Orientation orientation,

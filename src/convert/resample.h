@@ -53,6 +53,12 @@ struct AreaResampler {
     int last_along = -1;
     std::vector<LinearPixel> linear; // the used part of one stored row, in linear light
     std::vector<LinearPixel> row;    // the same row, resampled along a line
+    // Where many narrow rows make each line, they are gathered, weighted,
+    // into open_line before it is resampled along once, so that a row
+    // costs its own width and not the line's.
+    bool gathering = false;
+    int open_line = -1;
+    std::vector<LinearPixel> gathered;
     std::vector<LinearPixel> pixels; // the startup picture's, row by row
 };
 
@@ -61,6 +67,8 @@ struct AreaResampler {
 AreaResampler start_area_resampling(int width, int height, Orientation orientation,
                                     const Placement &placement);
 void add_row(AreaResampler &resampler, int y, const Rgba *pixels);
+// Adds what is still gathered, once the last row has been added.
+void finish_rows(AreaResampler &resampler);
 
 struct IndexSampler {
     LineLayout layout;

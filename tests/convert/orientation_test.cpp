@@ -3,6 +3,7 @@
 // same as the picture stored already turned, and the report says what
 // was done.
 #include "decode/decode.h"
+#include "picture/startup_bitmap.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
 
@@ -287,23 +288,56 @@ TEST_P(ConvertOrientation, LaysThePictureAsAViewerShowsIt)
             << turned.out;
 }
 
+const auto each_orientation = testing::Values(
+    OrientationCase{{"AsStored"}, 1, ""},
+    OrientationCase{{"Mirrored"}, 2, "mirrored left to right"},
+    OrientationCase{{"Turned180"}, 3, "turned 180\u00b0"},
+    OrientationCase{{"Flipped"}, 4, "flipped top to bottom"},
+    OrientationCase{{"Transposed"}, 5, "turned 90\u00b0 clockwise and mirrored left to right"},
+    OrientationCase{{"TurnedRight"}, 6, "turned 90\u00b0 clockwise"},
+    OrientationCase{{"Transversed"}, 7, "turned 90\u00b0 anticlockwise and mirrored left to right"},
+    OrientationCase{{"TurnedLeft"}, 8, "turned 90\u00b0 anticlockwise"});
+
 INSTANTIATE_TEST_SUITE_P(
     EachOrientation, ConvertOrientation,
-    testing::Combine(
-        testing::Values(OrientationCase{{"AsStored"}, 1, ""},
-                        OrientationCase{{"Mirrored"}, 2, "mirrored left to right"},
-                        OrientationCase{{"Turned180"}, 3, "turned 180\u00b0"},
-                        OrientationCase{{"Flipped"}, 4, "flipped top to bottom"},
-                        OrientationCase{{"Transposed"},
-                                        5,
-                                        "turned 90\u00b0 clockwise and mirrored left to right"},
-                        OrientationCase{{"TurnedRight"}, 6, "turned 90\u00b0 clockwise"},
-                        OrientationCase{{"Transversed"},
-                                        7,
-                                        "turned 90\u00b0 anticlockwise and mirrored left to right"},
-                        OrientationCase{{"TurnedLeft"}, 8, "turned 90\u00b0 anticlockwise"}),
-        testing::Values(Format{"JPEG", true}, Format{"PNG", false})),
+    testing::Combine(each_orientation, testing::Values(Format{"JPEG", true}, Format{"PNG", false})),
     [](const auto &row) { return std::get<0>(row.param).name + std::get<1>(row.param).name; });
+
+using ConvertTallOrientation = testing::TestWithParam<OrientationCase>;
+
+// A picture of 20 x 3000 pixels in 8 bands of 375 rows, shown stretched:
+// each row of the screen gathers 7.5 rows (or, stored turned a quarter,
+// 7.5 columns), in the order they come. The sums differ only in their
+// last bits, which may move a colour between palette entries, so the
+// pictures are compared undithered, by the colour each pixel shows.
+TEST_P(ConvertTallOrientation, GathersRowsAsItAddsColumns)
+{
+    const int orientation = GetParam().orientation;
+    Pixels upright{20, 3000, {}};
+    for (int y = 0; y < upright.height; ++y)
+        for (int x = 0; x < upright.width; ++x)
+            upright.values.push_back({static_cast<std::uint8_t>(x * 12),
+                                      static_cast<std::uint8_t>(y / 375 * 30),
+                                      static_cast<std::uint8_t>(y < 1500 ? 200 : 20), 255});
+    TempDir dir;
+    write_file(dir.file("turned.png"), png_with_exif(plain_png(stored_for(upright, orientation)),
+                                                     exif(orientation, false)));
+    write_file(dir.file("upright.png"), plain_png(upright));
+    const ChildRun turned = run_convert({"-n", "-b", "none", "-m", "stretch", "-o",
+                                         dir.file("turned.sys"), dir.file("turned.png")});
+    const ChildRun plain = run_convert({"-n", "-b", "none", "-m", "stretch", "-o",
+                                        dir.file("plain.sys"), dir.file("upright.png")});
+    ASSERT_EQ(turned.exit_code, 0) << turned.err;
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    const StartupBitmap made = read_startup_bitmap(read_file(dir.file("turned.sys")));
+    const StartupBitmap expected = read_startup_bitmap(read_file(dir.file("plain.sys")));
+    ASSERT_EQ(made.pixels.size(), expected.pixels.size());
+    for (std::size_t at = 0; at < made.pixels.size(); ++at)
+        ASSERT_TRUE(made.palette.at(made.pixels[at]) == expected.palette.at(expected.pixels[at]))
+            << "pixel " << at % 320 << "," << at / 320;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOrientation, ConvertTallOrientation, each_orientation, row_name);
 
 struct DamagedExifCase : NamedRow {
     std::string exif;
