@@ -23,18 +23,6 @@ struct Canvas {
     std::vector<bool> animated = std::vector<bool>(startup_pixel_count);
 };
 
-// How many times smaller a picture may be decoded and still give every
-// pixel of the startup picture at least two of its own each way.
-int reduction_for(const PictureInfo &info, FillMode mode)
-{
-    const Placement placement = place_shown(info.width, info.height, info.orientation, mode);
-    int reduction = 1;
-    while (reduction < 8 && placement.scale_x * reduction * 4 <= 1 &&
-           placement.scale_y * reduction * 4 <= 1)
-        reduction *= 2;
-    return reduction;
-}
-
 // In a JPEG layer without alpha, a pixel no brighter than this in any
 // channel counts as black.
 constexpr int jpeg_black = 23;
@@ -51,9 +39,12 @@ using Scaled = ScaledPicture;
 RowReader reader_for(FillMode mode, bool is_layer, Scaled &scaled, Decoding &decoding)
 {
     RowReader reader;
-    reader.reduction = [&decoding, mode](const PictureInfo &info) {
+    // A JPEG is decoded whole, never shrunk inside its decoder, which
+    // would average its pixels in sRGB rather than in linear light, and so
+    // darken its fine bright lines.
+    reader.reduction = [&decoding](const PictureInfo &info) {
         decoding.info = info;
-        return reduction_for(info, mode);
+        return 1;
     };
     reader.begin = [&scaled, &decoding, mode, is_layer](int width, int height) {
         scaled.width = width;
