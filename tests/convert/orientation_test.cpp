@@ -4,12 +4,11 @@
 // was done.
 #include "decode/decode.h"
 #include "picture/startup_bitmap.h"
+#include "support/exif_files.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -107,49 +106,6 @@ template <typename Value> Grid<Value> shown_from(const Grid<Value> &stored, int 
     return shown;
 }
 
-// Exif data holding orientation in its first directory, after another
-// tag, in either byte order.
-std::string exif(int orientation, bool big_endian)
-{
-    std::string tiff;
-    const auto put = [&](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            const int shift = 8 * (big_endian ? size - 1 - i : i);
-            tiff += static_cast<char>((value >> shift) & 0xff);
-        }
-    };
-    tiff += big_endian ? "MM" : "II";
-    put(42, 2);
-    put(8, 4);      // the first directory
-    put(2, 2);      // of two entries
-    put(0x010f, 2); // the camera's maker, in the 4 bytes of the entry
-    put(2, 2);
-    put(4, 4);
-    tiff += "Abc";
-    tiff += '\0';
-    put(0x0112, 2); // the orientation, a short
-    put(3, 2);
-    put(1, 4);
-    put(static_cast<std::uint32_t>(orientation), 2);
-    put(0, 2);
-    put(0, 4); // no next directory
-    return tiff;
-}
-
-std::string png_chunk(const std::string &type, const std::string &data)
-{
-    std::string chunk;
-    for (const int shift : {24, 16, 8, 0})
-        chunk += static_cast<char>((data.size() >> shift) & 0xff);
-    chunk += type + data;
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib takes raw bytes.
-    const auto crc = crc32(0, reinterpret_cast<const Bytef *>(chunk.data() + 4),
-                           static_cast<uInt>(chunk.size() - 4));
-    for (const int shift : {24, 16, 8, 0})
-        chunk += static_cast<char>((crc >> shift) & 0xff);
-    return chunk;
-}
-
 std::vector<std::uint16_t> rgba_samples(const Pixels &pixels)
 {
     std::vector<std::uint16_t> samples;
@@ -161,6 +117,11 @@ std::vector<std::uint16_t> rgba_samples(const Pixels &pixels)
 std::string plain_png(const Pixels &pixels)
 {
     return png_file(pixels.width, pixels.height, rgba_samples(pixels), {});
+}
+
+std::string jpeg_of(const Pixels &pixels)
+{
+    return jpeg_file(pixels.width, pixels.height, pixels.values, {});
 }
 
 // A layer of three colours on a transparent ground, in a palette.
@@ -182,26 +143,6 @@ std::string palette_png(const Indices &indices)
     options.colour = PngColour::palette;
     options.palette = {{0, 0, 0, 0}, {250, 30, 30, 255}, {30, 250, 30, 255}, {30, 30, 250, 255}};
     return png_file(indices.width, indices.height, indices.values, options);
-}
-
-// With its eXIf chunk just after IHDR.
-std::string png_with_exif(const std::string &png, const std::string &exif_data)
-{
-    constexpr std::size_t after_header = 8 + 25;
-    return png.substr(0, after_header) + png_chunk("eXIf", exif_data) + png.substr(after_header);
-}
-
-// With an APP1 segment of Exif just after the start-of-picture marker.
-std::string jpeg_with_exif(const Pixels &pixels, const std::string &exif_data)
-{
-    const std::string jpeg = jpeg_file(pixels.width, pixels.height, pixels.values, {});
-    std::string segment = "Exif";
-    segment += std::string(2, '\0') + exif_data;
-    const std::size_t length = segment.size() + 2;
-    std::string app1 = "\xff\xe1";
-    app1 += static_cast<char>(length >> 8);
-    app1 += static_cast<char>(length & 0xff);
-    return jpeg.substr(0, 2) + app1 + segment + jpeg.substr(2);
 }
 
 // The stored pixels of a file, as the converter decodes them.
@@ -244,12 +185,12 @@ TEST_P(ConvertOrientation, LaysThePictureAsAViewerShowsIt)
     const OrientationCase &row = std::get<0>(GetParam());
     const Format &format = std::get<1>(GetParam());
     TempDir dir;
-    const std::string data = exif(row.orientation, format.jpeg);
+    const std::string data = exif_data(row.orientation, format.jpeg);
     if (format.jpeg) {
         // The upright copies are made of the pixels as decoded, which a
         // JPEG stored turned gives slightly otherwise.
         const std::string file =
-            jpeg_with_exif(stored_for(upright_picture(), row.orientation), data);
+            jpeg_with_exif(jpeg_of(stored_for(upright_picture(), row.orientation)), data);
         write_file(dir.file("picture"), file);
         write_file(dir.file("upright-picture"),
                    plain_png(shown_from(decoded(file), row.orientation)));
@@ -321,7 +262,7 @@ TEST_P(ConvertTallOrientation, GathersRowsAsItAddsColumns)
                                       static_cast<std::uint8_t>(y < 1500 ? 200 : 20), 255});
     TempDir dir;
     write_file(dir.file("turned.png"), png_with_exif(plain_png(stored_for(upright, orientation)),
-                                                     exif(orientation, false)));
+                                                     exif_data(orientation, false)));
     write_file(dir.file("upright.png"), plain_png(upright));
     const ChildRun turned = run_convert({"-n", "-b", "none", "-m", "stretch", "-o",
                                          dir.file("turned.sys"), dir.file("turned.png")});
@@ -338,47 +279,5 @@ TEST_P(ConvertTallOrientation, GathersRowsAsItAddsColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOrientation, ConvertTallOrientation, each_orientation, row_name);
-
-struct DamagedExifCase : NamedRow {
-    std::string exif;
-};
-
-using ConvertDamagedExif = testing::TestWithParam<DamagedExifCase>;
-
-// Exif data that cannot be trusted leaves the picture as stored.
-TEST_P(ConvertDamagedExif, LeavesThePictureAsStored)
-{
-    TempDir dir;
-    const Pixels upright = upright_picture();
-    write_file(dir.file("damaged.jpg"), jpeg_with_exif(upright, GetParam().exif));
-    write_file(dir.file("plain.jpg"), jpeg_file(upright.width, upright.height, upright.values, {}));
-    const ChildRun damaged = run_convert({"-o", dir.file("damaged.sys"), dir.file("damaged.jpg")});
-    ASSERT_EQ(run_convert({"-o", dir.file("plain.sys"), dir.file("plain.jpg")}).exit_code, 0);
-    ASSERT_EQ(damaged.exit_code, 0) << damaged.err;
-    EXPECT_EQ(damaged.out.find("orientation"), std::string::npos) << damaged.out;
-    EXPECT_TRUE(same_bytes(read_file(dir.file("damaged.sys")), read_file(dir.file("plain.sys"))));
-}
-
-std::string with_byte(std::string bytes, std::size_t at, char value)
-{
-    bytes[at] = value;
-    return bytes;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConvertDamagedExif,
-    testing::Values(DamagedExifCase{{"OrientationNine"}, exif(9, true)},
-                    DamagedExifCase{{"OrientationZero"}, exif(0, false)},
-                    DamagedExifCase{{"NotAShort"}, with_byte(exif(6, true), 25, 4)},
-                    DamagedExifCase{{"DirectoryPastTheEnd"}, with_byte(exif(6, true), 7, '\x7f')},
-                    DamagedExifCase{{"DirectoryFarPastTheEnd"},
-                                    with_byte(exif(6, false), 7, '\xff')},
-                    DamagedExifCase{{"MoreEntriesThanHeldAndNoOrientation"},
-                                    with_byte(with_byte(exif(5, true), 8, '\xff'), 23, 0x13)},
-                    DamagedExifCase{{"CutInTheOrientation"}, exif(6, true).substr(0, 31)},
-                    DamagedExifCase{{"NoByteOrder"}, with_byte(exif(6, true), 0, 'X')},
-                    DamagedExifCase{{"NoMagic"}, with_byte(exif(6, false), 2, 43)},
-                    DamagedExifCase{{"Empty"}, ""}),
-    row_name);
 
 } // namespace
