@@ -24,18 +24,6 @@ struct Canvas {
     std::vector<bool> animated = std::vector<bool>(startup_pixel_count);
 };
 
-// How many times smaller a picture may be decoded and still give every
-// pixel of the startup picture at least two of its own each way.
-int reduction_for(const PictureInfo &info, FillMode mode)
-{
-    const Placement placement = place_picture(info.width, info.height, mode);
-    int reduction = 1;
-    while (reduction < 8 && placement.scale_x * reduction * 4 <= 1 &&
-           placement.scale_y * reduction * 4 <= 1)
-        reduction *= 2;
-    return reduction;
-}
-
 // In a JPEG layer without alpha, a pixel no brighter than this in any
 // channel counts as black.
 constexpr int jpeg_black = 23;
@@ -52,17 +40,21 @@ using Scaled = ScaledPicture;
 RowReader reader_for(FillMode mode, bool is_layer, Scaled &scaled, Decoding &decoding)
 {
     RowReader reader;
-    reader.reduction = [&decoding, mode](const PictureInfo &info) {
+    // A JPEG is decoded whole, never shrunk inside its decoder, which
+    // would average its pixels in sRGB rather than in linear light, and so
+    // darken its fine bright lines.
+    reader.reduction = [&decoding](const PictureInfo &info) {
         decoding.info = info;
-        return reduction_for(info, mode);
+        return 1;
     };
     reader.begin = [&scaled, &decoding, mode, is_layer](int width, int height) {
         scaled.width = width;
         scaled.height = height;
-        scaled.placement = place_picture(width, height, mode);
-        scaled.colours = start_area_resampling(width, height, scaled.placement);
+        const Orientation orientation = decoding.info.orientation;
+        scaled.placement = place_shown(width, height, orientation, mode);
+        scaled.colours = start_area_resampling(width, height, orientation, scaled.placement);
         if (is_layer && !decoding.info.palette.empty())
-            scaled.indices = start_index_sampling(width, height, scaled.placement);
+            scaled.indices = start_index_sampling(width, height, orientation, scaled.placement);
     };
     reader.row = [&scaled, &decoding, is_layer](int y, const Rgba *pixels,
                                                 const std::uint8_t *indices) {
@@ -240,6 +232,7 @@ ScaledPicture scale_picture(std::string_view picture, FillMode mode, bool is_lay
     ScaledPicture scaled;
     Decoding decoding;
     scaled.decoded = decode_picture(picture, reader_for(mode, is_layer, scaled, decoding));
+    finish_rows(scaled.colours);
     return scaled;
 }
 

@@ -66,3 +66,16 @@ Placement place_picture(int width, int height, FillMode mode)
     }
     return between(whole_picture, whole_screen);
 }
+
+bool exchanges_sides(Orientation orientation)
+{
+    return orientation >= Orientation::transposed;
+}
+
+Placement place_shown(int width, int height, Orientation orientation, FillMode mode)
+{
+    const bool exchanged = exchanges_sides(orientation);
+    const int shown_width = exchanged ? height : width;
+    const int shown_height = exchanged ? width : height;
+    return place_picture(shown_width, shown_height, mode);
+}

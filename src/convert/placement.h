@@ -6,6 +6,8 @@
 #ifndef HUESPIN_CONVERT_PLACEMENT_H
 #define HUESPIN_CONVERT_PLACEMENT_H
 
+#include "decode/decode.h"
+
 enum class FillMode {
     fill,    // the middle 4:3 part of the picture fills the screen
     fit,     // the whole picture, as large as fits, with black bars
@@ -35,5 +37,13 @@ struct Placement {
 // of exactly 320 x 400 pixels, taken as a startup picture already, lands
 // on the whole screen as it is, in every mode.
 Placement place_picture(int width, int height, FillMode mode);
+
+// Whether a picture so oriented is shown with its width and height
+// exchanged.
+bool exchanges_sides(Orientation orientation);
+
+// Where a picture of width x height stored pixels lands, laid as it is
+// shown.
+Placement place_shown(int width, int height, Orientation orientation, FillMode mode);
 
 #endif

@@ -65,6 +65,31 @@ std::string screen_line(const ConvertSettings &settings, const Conversion &conve
     return "stretch, the whole picture";
 }
 
+// What was done to show the picture upright; none for a picture shown as
+// stored.
+std::optional<std::string> orientation_wording(Orientation orientation)
+{
+    switch (orientation) {
+    case Orientation::as_stored:
+        break;
+    case Orientation::mirrored:
+        return "mirrored left to right";
+    case Orientation::turned_180:
+        return "turned 180\u00b0";
+    case Orientation::flipped:
+        return "flipped top to bottom";
+    case Orientation::transposed:
+        return "turned 90\u00b0 clockwise and mirrored left to right";
+    case Orientation::turned_right:
+        return "turned 90\u00b0 clockwise";
+    case Orientation::transversed:
+        return "turned 90\u00b0 anticlockwise and mirrored left to right";
+    case Orientation::turned_left:
+        return "turned 90\u00b0 anticlockwise";
+    }
+    return std::nullopt;
+}
+
 std::string direction(const ConvertSettings &settings)
 {
     return settings.reversed ? "moving left to right" : "moving right to left";
@@ -108,11 +133,14 @@ ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings
                              const Conversion &conversion)
 {
     const std::size_t still = conversion.still_colours;
-    return {"picture: " + described(names.picture, conversion.picture),
-            "screen: " + screen_line(settings, conversion),
-            "still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
-                ", black in entry 0), " + (settings.dither ? "dithered" : "not dithered"),
-            "animated: " + animated_line(names, settings, conversion)};
+    ReportLines lines{"picture: " + described(names.picture, conversion.picture)};
+    if (const auto turned = orientation_wording(conversion.picture.orientation))
+        lines.push_back("orientation: " + *turned);
+    lines.push_back("screen: " + screen_line(settings, conversion));
+    lines.push_back("still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
+                    ", black in entry 0), " + (settings.dither ? "dithered" : "not dithered"));
+    lines.push_back("animated: " + animated_line(names, settings, conversion));
+    return lines;
 }
 
 ReportLines conversion_warnings(const ConvertSettings &settings, const Conversion &conversion,

@@ -16,7 +16,8 @@ struct ConversionNames {
     std::string layer;
 };
 
-// "picture:", "screen:", "still colours:" and "animated:".
+// "picture:", "orientation:" for a picture shown turned or mirrored,
+// "screen:", "still colours:" and "animated:".
 ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
                              const Conversion &conversion);
 

@@ -31,6 +31,21 @@ enum class PictureFormat { png, jpeg, gif, bmp };
 // "PNG", "JPEG", "GIF" or "BMP".
 std::string format_name(PictureFormat format);
 
+// How the stored rows are turned to show the picture upright, in Exif's
+// numbering, 1 to 8: 1 as stored, 2 mirrored left to right, 3
+// turned 180 degrees, 4 flipped top to bottom, 5 to 8 with rows and
+// columns exchanged.
+enum class Orientation {
+    as_stored = 1,
+    mirrored,
+    turned_180,
+    flipped,
+    transposed,
+    turned_right,
+    transversed,
+    turned_left,
+};
+
 constexpr std::uint64_t largest_picture_pixels = 100'000'000;
 // As JPEG and GIF store a side, so that no row costs more than a few
 // hundred kilobytes, whatever the format.
@@ -60,6 +75,8 @@ struct PictureInfo {
     // give them, has one more entry, transparent, for them; where its map
     // already holds 256 colours, it comes as not indexed.
     std::vector<Rgba> palette;
+    // From the picture's Exif data (JPEG and PNG); as_stored for any other.
+    Orientation orientation = Orientation::as_stored;
 };
 
 // What the decoder hands its caller.

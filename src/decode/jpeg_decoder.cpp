@@ -9,6 +9,7 @@
 // Those functions hold no object with a destructor, and the caller's
 // functions run only between them.
 #include "decode/decoders.h"
+#include "decode/exif.h"
 
 #include <array>
 #include <csetjmp>
@@ -260,6 +261,7 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader)
         return failure(session, info);
     info.width = static_cast<int>(session.decompress.image_width);
     info.height = static_cast<int>(session.decompress.image_height);
+    info.orientation = jpeg_orientation(bytes);
     if (over_limits(info))
         return too_large_result(info);
 

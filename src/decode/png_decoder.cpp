@@ -9,6 +9,7 @@
 // sets the jump and holds no object with a destructor; the caller's
 // functions run only between those calls.
 #include "decode/decoders.h"
+#include "decode/exif.h"
 
 #include <png.h>
 
@@ -251,6 +252,7 @@ void limit(png_structp png)
     png_set_chunk_malloc_max(png, largest_chunk);
     png_set_chunk_cache_max(png, most_chunks_kept);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    keep_exif_chunk(png);
 }
 
 } // namespace
@@ -282,6 +284,7 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
     if (indexed && info.palette.empty())
         return decode_result(DecodeStatus::damaged, info, "no palette");
     info.has_alpha = has_transparency(state.png, state.info, info.palette, indexed);
+    info.orientation = png_orientation(state.png, state.info);
     const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
     if (!prepare_rows(state.png, state.info, indexed, interlaced))
         return decode_result(DecodeStatus::damaged, info, source.message.data());
