@@ -5,9 +5,8 @@
 #ifndef HUESPIN_SYSTEM_TEMPORARIES_POSIX_H
 #define HUESPIN_SYSTEM_TEMPORARIES_POSIX_H
 
+#include <csignal>
 #include <string>
-
-#include <signal.h>
 
 // Holds every signal off while it lives, so that a temporary appears and
 // goes, and is noted or forgotten, as one step for a handler.

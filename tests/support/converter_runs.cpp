@@ -29,6 +29,7 @@ std::vector<std::string> filled_in(const std::vector<std::string> &args, const s
                                    const std::string &input)
 {
     std::vector<std::string> filled;
+    filled.reserve(args.size());
     for (const std::string &arg : args)
         filled.push_back(arg == "TARGET" ? target : arg == "INPUT" ? input : arg);
     return filled;
