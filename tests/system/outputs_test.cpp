@@ -82,6 +82,12 @@ TEST_P(ReadOnlyTarget, IsRefusedAndLeftWhole)
     EXPECT_NE(read_file(writable), old);
 }
 
+#ifdef _WIN32
+const std::string null_device = "NUL";
+#else
+const std::string null_device = "/dev/null";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTarget,
                          testing::Values(ReadOnlyCase{{"ConvertedPicture"},
                                                       HUESPIN_CONVERT_BINARY_NAME,
@@ -90,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTarget,
                                          ReadOnlyCase{{"ConvertersGif"},
                                                       HUESPIN_CONVERT_BINARY_NAME,
                                                       "picture",
-                                                      {"-o", "/dev/null", "-g", "TARGET", "INPUT"}},
+                                                      {"-o", null_device, "-g", "TARGET", "INPUT"}},
                                          ReadOnlyCase{{"PreviewsGif"},
                                                       HUESPIN_PREVIEW_BINARY_NAME,
                                                       "startup picture",
