@@ -6,9 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -33,40 +31,40 @@ extern "C" void remove_temporaries_and_end(int signal)
 }
 
 // Every signal whose default action ends the program and that a handler
-// can catch: the real-time ones, and all of these the system has.
-std::vector<int> ending_signals()
-{
-    std::vector<int> signals{
-        SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1,   SIGSEGV,
-        SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGPROF, SIGVTALRM,
+// can catch, of those the system has, beside the real-time ones.
+constexpr std::array ending_signals{
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1,   SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGPROF, SIGVTALRM,
 #ifdef SIGPOLL
-        SIGPOLL,
+    SIGPOLL,
 #elif defined(SIGIO)
-        SIGIO,
+    SIGIO,
 #endif
 #ifdef SIGSTKFLT
-        SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 #ifdef SIGPWR
-        SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGEMT
-        SIGEMT,
+    SIGEMT,
 #endif
 #ifdef SIGLOST
-        SIGLOST,
+    SIGLOST,
 #endif
-    };
-#ifdef SIGRTMIN
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        signals.push_back(signal);
-#endif
-    return signals;
+};
+
+// Takes signal over if it still has its default action: one ignored
+// (SIGHUP under nohup, SIGPIPE as prepare_output leaves it) stays ignored,
+// and one that a sanitizer handles stays its own.
+void take_over(int signal, const struct sigaction &action)
+{
+    struct sigaction old = {};
+    if (sigaction(signal, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 &&
+        old.sa_handler == SIG_DFL)
+        (void)sigaction(signal, &action, nullptr);
 }
 
-// Takes over each ending signal that still has its default action: one
-// ignored (SIGHUP under nohup, SIGPIPE as prepare_output leaves it) stays
-// ignored, and one that a sanitizer handles stays its own.
 void install_handlers()
 {
     static bool installed = false;
@@ -76,12 +74,12 @@ void install_handlers()
     struct sigaction action = {};
     action.sa_handler = remove_temporaries_and_end;
     sigfillset(&action.sa_mask);
-    for (const int signal : ending_signals()) {
-        struct sigaction old = {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
-            (old.sa_flags & SA_SIGINFO) == 0)
-            (void)sigaction(signal, &action, nullptr);
-    }
+    for (const int signal : ending_signals)
+        take_over(signal, action);
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        take_over(signal, action);
+#endif
 }
 
 } // namespace
