@@ -24,13 +24,3 @@ std::string small_png()
                 samples.push_back(static_cast<std::uint16_t>(sample));
     return png_file(8, 6, samples, PngOptions{});
 }
-
-std::vector<std::string> filled_in(const std::vector<std::string> &args, const std::string &target,
-                                   const std::string &input)
-{
-    std::vector<std::string> filled;
-    filled.reserve(args.size());
-    for (const std::string &arg : args)
-        filled.push_back(arg == "TARGET" ? target : arg == "INPUT" ? input : arg);
-    return filled;
-}

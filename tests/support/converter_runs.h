@@ -14,8 +14,4 @@ ChildRun run_convert(const std::vector<std::string> &args, const RunOptions &opt
 // A PNG of 8 x 6 pixels, a gradient.
 std::string small_png();
 
-// Each argument with TARGET and INPUT replaced by the paths given.
-std::vector<std::string> filled_in(const std::vector<std::string> &args, const std::string &target,
-                                   const std::string &input);
-
 #endif

@@ -23,8 +23,25 @@ namespace fs = std::filesystem;
 struct ReadOnlyCase : NamedRow {
     std::string program;           // the built program's file name
     std::string input;             // what it reads: a picture, or a startup picture
-    std::vector<std::string> args; // TARGET and INPUT filled in
+    std::vector<std::string> args; // TARGET, NEW and INPUT filled in
 };
+
+// The program's command line, the target, a new file beside it and the
+// input filled in.
+std::vector<std::string> command_line(const ReadOnlyCase &row, const std::string &target,
+                                      const std::string &input)
+{
+    std::vector<std::string> argv{built_file(row.program)};
+    for (const std::string &arg : row.args) {
+        if (arg == "TARGET")
+            argv.push_back(target);
+        else if (arg == "NEW")
+            argv.push_back(fs::u8path(target).replace_filename("new").u8string());
+        else
+            argv.push_back(arg == "INPUT" ? input : arg);
+    }
+    return argv;
+}
 
 using ReadOnlyTarget = testing::TestWithParam<ReadOnlyCase>;
 
@@ -53,11 +70,7 @@ TEST_P(ReadOnlyTarget, IsRefusedAndLeftWhole)
     fs::create_hard_link(read_only, folder + "/link");
 #endif
     const std::vector<std::string> before = folder_entries(folder);
-    std::vector<std::string> argv{built_file(row.program)};
-    for (const std::string &arg : filled_in(row.args, read_only, input))
-        argv.push_back(arg);
-
-    const auto refused = run_unprivileged(dir, argv);
+    const auto refused = run_unprivileged(dir, command_line(row, read_only, input));
     if (lacking(!refused, "a way to run as a user whom a read-only file binds (setpriv, when "
                           "the tests or Wine run as root)"))
         return;
@@ -73,20 +86,11 @@ TEST_P(ReadOnlyTarget, IsRefusedAndLeftWhole)
     EXPECT_EQ(read_file(read_only), old);
     EXPECT_EQ(folder_entries(folder), before);
 
-    argv = {built_file(row.program)};
-    for (const std::string &arg : filled_in(row.args, writable, input))
-        argv.push_back(arg);
-    const auto control = run_unprivileged(dir, argv);
+    const auto control = run_unprivileged(dir, command_line(row, writable, input));
     ASSERT_TRUE(control);
     EXPECT_EQ(control->exit_code, 0) << control->err;
     EXPECT_NE(read_file(writable), old);
 }
-
-#ifdef _WIN32
-const std::string null_device = "NUL";
-#else
-const std::string null_device = "/dev/null";
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTarget,
                          testing::Values(ReadOnlyCase{{"ConvertedPicture"},
@@ -96,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTarget,
                                          ReadOnlyCase{{"ConvertersGif"},
                                                       HUESPIN_CONVERT_BINARY_NAME,
                                                       "picture",
-                                                      {"-o", null_device, "-g", "TARGET", "INPUT"}},
+                                                      {"-o", "NEW", "-g", "TARGET", "INPUT"}},
                                          ReadOnlyCase{{"PreviewsGif"},
                                                       HUESPIN_PREVIEW_BINARY_NAME,
                                                       "startup picture",
