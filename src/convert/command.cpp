@@ -173,11 +173,12 @@ std::optional<int> read_inputs(const Options &options, Inputs &inputs)
             continue;
         FileRead read = read_file_up_to(*name, input_limit);
         if (!read.error.empty()) {
-            complain(speaker, "cannot read " + *name + ": ", read.error);
+            complain(speaker, "cannot read " + shown_name(*name) + ": ", read.error);
             return convert_failed;
         }
         if (read.over_limit) {
-            complain(speaker, *name + " is larger than 1 GiB, more than is read of a picture");
+            complain(speaker,
+                     shown_name(*name) + " is larger than 1 GiB, more than is read of a picture");
             return convert_unreadable;
         }
         inputs.rules.kept.push_back(read.identity);
@@ -217,7 +218,8 @@ void refuse_kept(const Named &output, const OutputFile &file, const Inputs &inpu
         what = "the picture itself";
     else if (inputs.layer && same_file(file.identity, inputs.layer->identity))
         what = "the layer itself";
-    complain(speaker, output.name, " is " + what + "; name another file with -" + output.option);
+    complain(speaker, shown_name(output.name),
+             " is " + what + "; name another file with -" + output.option);
 }
 
 // The exit status of an output's step that did not go as it should, which
@@ -232,10 +234,10 @@ std::optional<int> told(OutputStatus status, const Named &output, const OutputFi
         refuse_kept(output, file, inputs);
         break;
     case OutputStatus::exists:
-        complain(speaker, output.name, " exists; name it with -o to replace it");
+        complain(speaker, shown_name(output.name), " exists; name it with -o to replace it");
         break;
     case OutputStatus::failed:
-        complain(speaker, "cannot write " + output.name + ": ", file.error);
+        complain(speaker, "cannot write " + shown_name(output.name) + ": ", file.error);
         break;
     }
     return convert_failed;
@@ -251,16 +253,14 @@ std::optional<int> write_preview(const std::string &name, const std::string &log
         write_gif(prepare_animation(bitmap.palette, bitmap.pixels, start), preview_delay,
                   [&gif](std::string_view bytes) { return write_output(gif, bytes); });
     if (!written.error.empty()) {
-        complain(speaker, "cannot write " + name + ": ",
+        complain(speaker, "cannot write " + shown_name(name) + ": ",
                  gif.error.empty() ? written.error : gif.error);
         abandon_output(gif);
         return convert_failed;
     }
     if (const auto status = told(finish_output(gif), {name, 'g'}, gif, inputs))
         return status;
-    say(report, "gif: " + name + ", " + counted(cycle_frames(start), "frame") + " of " +
-                    dimensions(screen_width, screen_height) + ", " + std::to_string(gif.written) +
-                    " bytes");
+    say(report, gif_line(name, start, gif.written));
     return std::nullopt;
 }
 
@@ -278,7 +278,7 @@ std::optional<int> open_outputs(const Options &options, const Inputs &inputs, Ou
     gif_rules.keep_existing = false;
     auto status = told(open_output(*options.gif, gif_rules, gif), {*options.gif, 'g'}, gif, inputs);
     if (!status && same_target(logo, gif)) {
-        complain(speaker, *options.gif,
+        complain(speaker, shown_name(*options.gif),
                  " is the startup picture being written; name another file with -g");
         status = convert_failed;
     }
@@ -327,7 +327,7 @@ int convert(const Options &options)
 
     const Conversion &conversion = result.conversion;
     if (!write_output(logo, conversion.bytes)) {
-        complain(speaker, "cannot write " + options.logo + ": ", logo.error);
+        complain(speaker, "cannot write " + shown_name(options.logo) + ": ", logo.error);
         abandon_output(logo);
         abandon_output(gif);
         return convert_failed;

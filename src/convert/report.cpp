@@ -24,9 +24,9 @@ std::string rounded(double width, double height)
 
 std::string described(const std::string &name, const PictureInfo &info)
 {
-    return name + " (" + format_name(info.format) + ", " + dimensions(info.width, info.height) +
-           " pixels" + (info.alpha_all_zero ? ", its alpha all 0 and so taken as opaque" : "") +
-           ")";
+    return shown_name(name) + " (" + format_name(info.format) + ", " +
+           dimensions(info.width, info.height) + " pixels" +
+           (info.alpha_all_zero ? ", its alpha all 0 and so taken as opaque" : "") + ")";
 }
 
 std::string entries(std::size_t first, std::size_t last)
@@ -157,12 +157,13 @@ ReportLines conversion_warnings(const ConvertSettings &settings, const Conversio
 
 std::string logo_line(const std::string &name, const Conversion &conversion)
 {
-    return "logo: " + name + " (" + std::to_string(conversion.bytes.size()) +
+    return "logo: " + shown_name(name) + " (" + std::to_string(conversion.bytes.size()) +
            " bytes), start colour " + std::to_string(conversion.start);
 }
 
-std::string unreadable_message(const std::string &name, const DecodeResult &decoded)
+std::string unreadable_message(const std::string &file_name, const DecodeResult &decoded)
 {
+    const std::string name = shown_name(file_name);
     switch (decoded.status) {
     case DecodeStatus::unknown_format:
         return name + " is not a PNG, JPEG, GIF or BMP picture";

@@ -1,6 +1,6 @@
 // What huespin-convert says of what it made, line by line, each without
 // its line end: the command line prints these lines; the web page shows
-// the same.
+// the same. Names are shown as shown_name shows them.
 #ifndef HUESPIN_CONVERT_REPORT_H
 #define HUESPIN_CONVERT_REPORT_H
 

@@ -7,6 +7,7 @@
 #include "picture/colour_index.h"
 #include "picture/palette_cycle.h"
 #include "picture/startup_bitmap.h"
+#include "picture/wording.h"
 #include "preview/animation.h"
 #include "preview/gif_writer.h"
 #include "preview/report.h"
@@ -98,7 +99,7 @@ std::string gif_name_for(const std::string &picture)
 
 std::string output_name(const Options &options)
 {
-    return options.output == "-" ? "standard output" : options.output;
+    return options.output == "-" ? "standard output" : shown_name(options.output);
 }
 
 // Opens the GIF's output, refusing any that is the picture. Returns the
@@ -150,7 +151,7 @@ int preview(Options options)
 {
     const FileRead picture = read_file_up_to(options.picture, {largest_picture_file});
     if (!picture.error.empty()) {
-        complain(speaker, "cannot read " + options.picture + ": ", picture.error);
+        complain(speaker, "cannot read " + shown_name(options.picture) + ": ", picture.error);
         return preview_failed;
     }
     // Nothing may be said on a standard stream that is the picture, not

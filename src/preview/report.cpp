@@ -119,7 +119,7 @@ ReportLines picture_lines(const std::string &name, const StartupBitmap &bitmap)
     const std::string size = bitmap.file_size > largest_picture_file
                                  ? "more than " + std::to_string(largest_picture_file)
                                  : std::to_string(bitmap.file_size);
-    ReportLines lines{"picture: " + name + " (" + size + " bytes)"};
+    ReportLines lines{"picture: " + shown_name(name) + " (" + size + " bytes)"};
     if (!has_info_header(bitmap))
         return lines;
     const BitmapHeader &header = *bitmap.header;
@@ -175,6 +175,6 @@ ReportLines warning_lines(const StartupBitmap &bitmap, std::uint8_t start)
 
 std::string gif_line(const std::string &name, std::uint8_t start, std::uint64_t size)
 {
-    return "gif: " + name + ", " + counted(cycle_frames(start), "frame") + " of " +
+    return "gif: " + shown_name(name) + ", " + counted(cycle_frames(start), "frame") + " of " +
            dimensions(screen_width, screen_height) + ", " + std::to_string(size) + " bytes";
 }

@@ -1,7 +1,8 @@
 // What huespin-preview says of a startup picture, line by line, each
 // without its line end: what the picture is, its start colour, the
 // problems Windows 95 would trip on, and what is worth a warning. The
-// command line prints these lines; the web page shows the same.
+// command line prints these lines; the web page shows the same. Names
+// are shown as shown_name shows them.
 #ifndef HUESPIN_PREVIEW_REPORT_H
 #define HUESPIN_PREVIEW_REPORT_H
 

@@ -88,7 +88,8 @@ bool is_kept(const OutputRules &rules, const FileIdentity &file);
 bool lands_on_kept(OutputFile &output, const FileIdentity &file);
 
 // Opens path for writing, resolved as the system resolves it when it
-// opens it (no tidying of "..", every link followed).
+// opens it (no tidying of "..", every link followed). An existing file is
+// replaced only if the system would let the program open it for writing.
 OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output);
 
 // Whether two opened outputs would land on the same file: the same name in

@@ -4,11 +4,11 @@
 #include "system/files.h"
 
 #include "system/files_platform.h"
+#include "system/temporaries_posix.h"
 
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,72 +42,6 @@ FileIdentity identity_of_descriptor(int fd)
         return {};
     return identity_of(status);
 }
-
-// The temporary files being written, so that a signal that ends the
-// program removes them first. Only what a handler may touch is kept here:
-// a slot for each output a program has open at once.
-struct TemporarySlot {
-    volatile std::sig_atomic_t armed = 0;
-    int folder = -1;
-    std::array<char, 64> name{};
-};
-std::array<TemporarySlot, 4> temporaries;
-
-extern "C" void remove_temporary_and_end(int signal)
-{
-    for (const TemporarySlot &slot : temporaries)
-        if (slot.armed != 0)
-            (void)unlinkat(slot.folder, slot.name.data(), 0);
-    // Raised again, held until the handler returns, the signal then ends
-    // the program as it would have.
-    (void)std::signal(signal, SIG_DFL);
-    (void)raise(signal);
-}
-
-constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
-
-// Installs the handler for each ending signal that is not ignored (under
-// nohup, say, SIGHUP stays ignored).
-void install_signal_handlers()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (const int signal : ending_signals) {
-        struct sigaction old {
-        };
-        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = remove_temporary_and_end;
-        sigemptyset(&action.sa_mask);
-        (void)sigaction(signal, &action, nullptr);
-    }
-}
-
-// Holds the ending signals off while the temporary appears or goes, so
-// that the handler never misses one that exists.
-struct SignalsHeld {
-    sigset_t before{};
-
-    SignalsHeld()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : ending_signals)
-            sigaddset(&held, signal);
-        (void)sigprocmask(SIG_BLOCK, &held, &before);
-    }
-    ~SignalsHeld()
-    {
-        (void)sigprocmask(SIG_SETMASK, &before, nullptr);
-    }
-    SignalsHeld(const SignalsHeld &) = delete;
-    SignalsHeld &operator=(const SignalsHeld &) = delete;
-    SignalsHeld(SignalsHeld &&) = delete;
-    SignalsHeld &operator=(SignalsHeld &&) = delete;
-};
 
 void close_if_open(int &fd)
 {
@@ -171,6 +105,13 @@ OutputStatus open_existing(const std::string &path, const struct stat &status, O
             return OutputStatus::is_kept_file;
         return OutputStatus::ok;
     }
+    // A file is replaced only where the program could write it in place,
+    // as the system decides when it opens the file for writing (as it does
+    // for huespin): root may, a user is refused a read-only file.
+    const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe == -1)
+        return fail(output, errno);
+    (void)close(probe);
     const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
                                                            &std::free);
     if (!real)
@@ -221,35 +162,13 @@ OutputStatus open_new(std::string path, OutputFile &output)
     }
 }
 
-// Gives the temporary a slot that the signal handler sees; a program with
-// more outputs open than there are slots leaves the rest unguarded.
-void arm(OutputFile &output)
-{
-    for (std::size_t slot = 0; slot < temporaries.size(); ++slot) {
-        TemporarySlot &free = temporaries[slot];
-        if (free.armed != 0)
-            continue;
-        std::strncpy(free.name.data(), output.temporary.c_str(), free.name.size() - 1);
-        free.folder = output.folder_fd;
-        free.armed = 1;
-        output.slot = static_cast<int>(slot);
-        return;
-    }
-}
-
-void disarm(OutputFile &output)
-{
-    if (output.slot >= 0)
-        temporaries[static_cast<std::size_t>(output.slot)].armed = 0;
-    output.slot = -1;
-}
-
 // Creates the temporary beside the target, with the mode of the file it
-// replaces or, for a new one, 0666 less the umask.
+// replaces or, for a new one, 0666 less the umask. The owner and group of
+// the file replaced are kept where the system lets them be given (to root,
+// say), as they would be by a write in place.
 OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
 {
     const SignalsHeld held;
-    install_signal_handlers();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         output.temporary = ".huespin-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
         output.fd = openat(output.folder_fd, output.temporary.c_str(),
@@ -261,8 +180,12 @@ OutputStatus create_temporary(const struct stat *replaced, OutputFile &output)
         output.temporary.clear();
         return fail(output, errno);
     }
-    arm(output);
-    if (replaced != nullptr && fchmod(output.fd, replaced->st_mode & 07777) != 0)
+    output.slot = guard_temporary(output.folder_fd, output.temporary);
+    if (replaced == nullptr)
+        return OutputStatus::ok;
+    if (fchown(output.fd, replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM)
+        return fail(output, errno);
+    if (fchmod(output.fd, replaced->st_mode & 07777) != 0)
         return fail(output, errno);
     return OutputStatus::ok;
 }
@@ -425,7 +348,8 @@ OutputStatus finish_file(OutputFile &output)
         const SignalsHeld held;
         if (status != OutputStatus::ok)
             (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
-        disarm(output);
+        unguard_temporary(output.slot);
+        output.slot = -1;
         output.temporary.clear();
     }
     // The folder is synced so that the new name survives a crash too;
@@ -444,7 +368,8 @@ void abandon_output(OutputFile &output)
     if (!output.temporary.empty()) {
         const SignalsHeld held;
         (void)unlinkat(output.folder_fd, output.temporary.c_str(), 0);
-        disarm(output);
+        unguard_temporary(output.slot);
+        output.slot = -1;
         output.temporary.clear();
     }
     close_if_open(output.folder_fd);

@@ -103,6 +103,20 @@ int open_wide(const std::wstring &path, int flags)
     return fd;
 }
 
+// Whether the program could write the existing file in place, as the
+// system decides when it opens the file for writing: a read-only one, or
+// one its user may not write, is refused.
+DWORD writable(const std::wstring &path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
 OutputStatus create_temporary(const std::wstring &target, OutputFile &output)
 {
     const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
@@ -178,6 +192,10 @@ OutputStatus open_output(const std::string &path, const OutputRules &rules, Outp
         output.target.clear();
         output.fd = open_wide(target, _O_WRONLY);
         return output.fd == -1 ? fail_errno(output, errno) : OutputStatus::ok;
+    }
+    if (existing.exists) {
+        if (const DWORD error = writable(target); error != ERROR_SUCCESS)
+            return fail(output, error);
     }
     return create_temporary(target, output);
 }

@@ -12,6 +12,7 @@
 #include "picture/palette_cycle.h"
 #include "picture/startup_bitmap.h"
 #include "picture/startup_screen.h"
+#include "picture/wording.h"
 #include "preview/animation.h"
 #include "preview/gif_writer.h"
 #include "preview/report.h"
@@ -242,7 +243,7 @@ EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int b
 {
     Page &state = page();
     if (!state.scaled) {
-        state.text = state.name + " is not a picture to convert\n";
+        state.text = shown_name(state.name) + " is not a picture to convert\n";
         return 1;
     }
     ConvertSettings settings;

@@ -391,12 +391,11 @@ ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &opt
 
 // The read-only attribute binds for every user on Windows; under Wine it
 // binds unless Wine runs as root.
-std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
-                                                 const std::vector<std::string> &args)
+std::optional<ChildRun> run_unprivileged(const TempDir &dir, std::vector<std::string> argv)
 {
     if (!read_only_binds(dir))
         return std::nullopt;
-    return run_huespin(args);
+    return run_program(argv);
 }
 
 std::string find_program(const std::string & /*name*/)
@@ -565,25 +564,23 @@ ChildRun run_program(const std::vector<std::string> &argv, const RunOptions &opt
     return run;
 }
 
-std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
-                                                 const std::vector<std::string> &args)
+std::optional<ChildRun> run_unprivileged(const TempDir &dir, std::vector<std::string> argv)
 {
     if (geteuid() != 0)
-        return run_huespin(args);
+        return run_program(argv);
     const std::string setpriv = find_program("setpriv");
     if (setpriv.empty())
         return std::nullopt;
-    const std::string binary = dir.file("huespin");
-    fs::copy_file(huespin_binary(), binary, fs::copy_options::overwrite_existing);
+    const std::string binary = dir.file(fs::u8path(argv.front()).filename().u8string());
+    fs::copy_file(argv.front(), binary, fs::copy_options::overwrite_existing);
     constexpr auto executable_by_all = fs::perms::owner_all | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec;
     fs::permissions(binary, executable_by_all);
     fs::permissions(dir.path, executable_by_all);
-    std::vector<std::string> argv{setpriv, std::string("--reuid=") + unprivileged_id,
-                                  std::string("--regid=") + unprivileged_id, "--clear-groups",
-                                  binary};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.front() = binary;
+    argv.insert(argv.begin(), {setpriv, std::string("--reuid=") + unprivileged_id,
+                               std::string("--regid=") + unprivileged_id, "--clear-groups"});
     return run_program(argv);
 }
 

@@ -141,12 +141,20 @@ std::string preview_binary();
 ChildRun run_huespin(const std::vector<std::string> &args, const RunOptions &options = {});
 ChildRun run_preview(const std::vector<std::string> &args, const RunOptions &options = {});
 
-// Runs huespin so that file permissions bind even when the tests run as
-// root: as the unprivileged user 65534 through setpriv, with a copy of the
-// binary placed in dir, which is opened up for that user. Empty when there
-// is no way to do that here.
-std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
-                                                 const std::vector<std::string> &args);
+// Runs argv, a built program and its arguments, so that file permissions
+// bind even when the tests run as root: as the unprivileged user 65534
+// through setpriv, with a copy of the program placed in dir, which is
+// opened up for that user. Empty when there is no way to do that here.
+std::optional<ChildRun> run_unprivileged(const TempDir &dir, std::vector<std::string> argv);
+
+// run_unprivileged of huespin.
+inline std::optional<ChildRun> run_huespin_unprivileged(const TempDir &dir,
+                                                        const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{huespin_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_unprivileged(dir, argv);
+}
 
 // The path of a program found in PATH; always empty on Windows, where the
 // tests look for none.
