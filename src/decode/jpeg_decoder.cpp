@@ -2,12 +2,14 @@
 // and CMYK, all coming out as 8-bit RGBA, shrunk inside the DCT when the
 // caller asks for a reduction. Only integer methods are used (the slow
 // integer DCT and the library's integer colour conversion), so the same
-// bytes give the same rows on every system.
+// bytes give the same rows on every system. An ICC profile in APP2
+// markers is applied to each row.
 //
 // libjpeg reports an error by calling error_exit, which must not return:
 // here it makes a longjmp back to the small function that made the call.
 // Those functions hold no object with a destructor, and the caller's
 // functions run only between them.
+#include "decode/colour_profile.h"
 #include "decode/decoders.h"
 
 #include <array>
@@ -101,6 +103,13 @@ void count_scans(j_common_ptr common)
     }
 }
 
+// APP2 markers, which hold an ICC profile, are kept whole.
+void keep_profile_markers(jpeg_decompress_struct &decompress)
+{
+    constexpr unsigned int longest_marker = 0xffff;
+    jpeg_save_markers(&decompress, JPEG_APP0 + 2, longest_marker);
+}
+
 // The steps that can fail, each returning false when libjpeg stopped.
 // NOLINTBEGIN(cert-err52-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay): the
 // jump buffer is an array, and libjpeg's errors must not return.
@@ -127,6 +136,7 @@ bool read_header(JpegSession &session, const unsigned char *bytes, unsigned long
     if (setjmp(session.jump) != 0)
         return false;
     jpeg_mem_src(&session.decompress, bytes, size);
+    keep_profile_markers(session.decompress);
     (void)jpeg_read_header(&session.decompress, TRUE);
     return true;
 }
@@ -201,13 +211,30 @@ void cmyk_to_rgba(const JSAMPLE *stored, std::size_t width, Rgba *pixels)
     }
 }
 
+// The picture's colour profile, from the APP2 markers read with its header.
+ProfileChoice profile_of(const jpeg_decompress_struct &decompress)
+{
+    std::vector<std::string_view> markers;
+    for (jpeg_saved_marker_ptr marker = decompress.marker_list; marker != nullptr;
+         marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 2)
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): raw bytes.
+            markers.emplace_back(reinterpret_cast<const char *>(marker->data), marker->data_length);
+    ProfileInput input = ProfileInput::rgb;
+    if (is_cmyk(decompress))
+        input = ProfileInput::cmyk;
+    else if (decompress.jpeg_color_space == JCS_GRAYSCALE)
+        input = ProfileInput::grey;
+    return jpeg_profile_choice(markers, input);
+}
+
 void copy_rgba(const JSAMPLE *stored, std::size_t width, Rgba *pixels)
 {
     for (std::size_t x = 0; x < width; ++x)
         pixels[x] = {stored[4 * x], stored[4 * x + 1], stored[4 * x + 2], stored[4 * x + 3]};
 }
 
-bool read_rows(JpegSession &session, const RowReader &reader)
+bool read_rows(JpegSession &session, const RowReader &reader, ColourConversion *colours)
 {
     const jpeg_decompress_struct &decompress = session.decompress;
     const std::size_t width = decompress.output_width;
@@ -218,10 +245,14 @@ bool read_rows(JpegSession &session, const RowReader &reader)
         const auto y = static_cast<int>(decompress.output_scanline);
         if (!read_row(session, stored.data()))
             return false;
-        if (cmyk)
+        if (cmyk && colours != nullptr)
+            convert_cmyk(*colours, stored.data(), width, pixels.data());
+        else if (cmyk)
             cmyk_to_rgba(stored.data(), width, pixels.data());
         else
             copy_rgba(stored.data(), width, pixels.data());
+        if (!cmyk && colours != nullptr)
+            convert_pixels(*colours, pixels.data(), width);
         hand_row(reader, y, pixels.data(), nullptr);
     }
     return true;
@@ -263,12 +294,14 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader)
     if (too_many_pixels(session.decompress.image_width, session.decompress.image_height))
         return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
 
+    const ProfileChoice colours = profile_of(session.decompress);
+    info.colour_profile = colours.note;
     choose_output(session.decompress, ask_reduction(reader, info));
     if (!start(session))
         return failure(session, info);
     begin_rows(reader, static_cast<int>(session.decompress.output_width),
                static_cast<int>(session.decompress.output_height));
-    if (!read_rows(session, reader) || !finish(session))
+    if (!read_rows(session, reader, colours.conversion.get()) || !finish(session))
         return failure(session, info);
     return decode_result(DecodeStatus::decoded, info, "");
 }

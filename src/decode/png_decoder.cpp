@@ -2,12 +2,14 @@
 // 16-bit samples scaled (rounded, not cut) to 8 bits and no gamma applied;
 // a palette picture also gives its indices. Rows are read one at a time,
 // except in an interlaced picture, whose rows are complete only after the
-// last pass, so that it is read whole.
+// last pass, so that it is read whole. The picture's colour profile, or
+// its gAMA and cHRM, is applied to the palette or to each row.
 //
 // libpng reports an error by a longjmp to the last setjmp. Each libpng
 // call that can fail therefore runs in a small function of its own that
 // sets the jump and holds no object with a destructor; the caller's
 // functions run only between those calls.
+#include "decode/colour_profile.h"
 #include "decode/decoders.h"
 
 #include <png.h>
@@ -23,7 +25,8 @@ namespace
 
 // Only the chunks that make the picture are read; libpng skips the rest
 // (text, colour profiles and the like) unread, so none of them can cost
-// memory or time. These bound what little is left.
+// memory or time. These bound what little is left. The colour chunks are
+// read from the file's bytes by png_profile_choice.
 constexpr png_alloc_size_t largest_chunk = png_alloc_size_t{1} << 20;
 constexpr png_uint_32 most_chunks_kept = 64;
 
@@ -191,6 +194,7 @@ struct Layout {
     int height;
     bool indexed;
     std::size_t row_bytes;
+    ColourConversion *colours; // null when the rows are sRGB as stored
 };
 
 // Hands over one row as libpng gave it: indices, or RGBA bytes.
@@ -207,6 +211,8 @@ bool hand_png_row(const RowReader &reader, const Layout &layout, const PictureIn
     }
     for (std::size_t x = 0; x < width; ++x)
         pixels[x] = {stored[4 * x], stored[4 * x + 1], stored[4 * x + 2], stored[4 * x + 3]};
+    if (layout.colours != nullptr)
+        convert_pixels(*layout.colours, pixels.data(), width);
     hand_row(reader, y, pixels.data(), nullptr);
     return true;
 }
@@ -242,6 +248,19 @@ RowsRead read_interlaced(const PngReader &state, const Layout &layout, const Pic
         if (!hand_png_row(reader, layout, info, y, rows[static_cast<std::size_t>(y)], pixels))
             return RowsRead::index_past_palette;
     return RowsRead::all;
+}
+
+// The picture's colour profile, noted in info, and its palette converted
+// by it; the conversion the rows need, if any.
+std::shared_ptr<ColourConversion> take_colours(std::string_view bytes, png_structp png,
+                                               png_infop stored, PictureInfo &info)
+{
+    const bool grey = (png_get_color_type(png, stored) & PNG_COLOR_MASK_COLOR) == 0;
+    ProfileChoice choice = png_profile_choice(bytes, grey ? ProfileInput::grey : ProfileInput::rgb);
+    info.colour_profile = choice.note;
+    if (choice.conversion && !info.palette.empty())
+        convert_palette(*choice.conversion, info.palette);
+    return choice.conversion;
 }
 
 void limit(png_structp png)
@@ -283,6 +302,8 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
     if (indexed && info.palette.empty())
         return decode_result(DecodeStatus::damaged, info, "no palette");
     info.has_alpha = has_transparency(state.png, state.info, info.palette, indexed);
+    const std::shared_ptr<ColourConversion> colours =
+        take_colours(bytes, state.png, state.info, info);
     const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
     if (!prepare_rows(state.png, state.info, indexed, interlaced))
         return decode_result(DecodeStatus::damaged, info, source.message.data());
@@ -292,7 +313,8 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
 
     (void)ask_reduction(reader, info);
     begin_rows(reader, info.width, info.height);
-    const Layout layout{info.width, info.height, indexed, png_get_rowbytes(state.png, state.info)};
+    const Layout layout{info.width, info.height, indexed, png_get_rowbytes(state.png, state.info),
+                        colours.get()};
     const RowsRead read = interlaced ? read_interlaced(state, layout, info, reader)
                                      : read_rows(state, layout, info, reader);
     if (read == RowsRead::index_past_palette)
