@@ -61,7 +61,7 @@ using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
 // Control characters escaped, and cut at longest_name.
 std::string printable(std::string_view text)
 {
-    static constexpr char digits[] = "0123456789abcdef";
+    constexpr std::string_view digits = "0123456789abcdef";
     std::string shown;
     for (const char c : text) {
         if (shown.size() >= longest_name)
@@ -248,8 +248,9 @@ Curve tone_curve(const PngColourChunks &chunks)
 {
     if (chunks.gamma)
         return Curve(cmsBuildGamma(nullptr, 100000.0 / *chunks.gamma));
-    const cmsFloat64Number srgb[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    return Curve(cmsBuildParametricToneCurve(nullptr, 4, srgb));
+    const std::array<cmsFloat64Number, 5> srgb = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92,
+                                                  0.04045};
+    return Curve(cmsBuildParametricToneCurve(nullptr, 4, srgb.data()));
 }
 
 Profile built_profile(const PngColourChunks &chunks, ProfileInput input)
@@ -263,8 +264,8 @@ Profile built_profile(const PngColourChunks &chunks, ProfileInput input)
         chunks.chromaticities.value_or(srgb_chromaticities);
     const cmsCIExyY white = point(values, 0);
     const cmsCIExyYTRIPLE primaries = {point(values, 2), point(values, 4), point(values, 6)};
-    cmsToneCurve *curves[3] = {curve.get(), curve.get(), curve.get()};
-    return Profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    std::array<cmsToneCurve *, 3> curves = {curve.get(), curve.get(), curve.get()};
+    return Profile(cmsCreateRGBProfile(&white, &primaries, curves.data()));
 }
 
 // Whether the size in the profile's header, which lcms2 does not check

@@ -3,6 +3,8 @@
 // them), and a JPEG's ICC profile, split over APP2 markers.
 #include "decode/colour_profile.h"
 
+// next_in taken as const.
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ Inflated inflate_profile(std::string_view compressed, std::string &profile)
     if (inflateInit(&stream) != Z_OK)
         return Inflated::damaged;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib reads raw bytes.
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.next_in = reinterpret_cast<const Bytef *>(compressed.data());
     stream.avail_in = static_cast<uInt>(compressed.size());
     std::string piece(std::size_t{64} << 10, '\0');
     int status = Z_OK;

@@ -32,8 +32,8 @@ using Profile = std::unique_ptr<void, ProfileCloser>;
 void describe(cmsHPROFILE profile, const std::string &description)
 {
     cmsMLU *text = cmsMLUalloc(nullptr, 1);
-    if (text == nullptr || !cmsMLUsetASCII(text, "en", "US", description.c_str()) ||
-        !cmsWriteTag(profile, cmsSigProfileDescriptionTag, text))
+    if (text == nullptr || cmsMLUsetASCII(text, "en", "US", description.c_str()) == 0 ||
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, text) == 0)
         fail("cannot describe a profile");
     cmsMLUfree(text);
 }
@@ -41,10 +41,10 @@ void describe(cmsHPROFILE profile, const std::string &description)
 std::string saved(cmsHPROFILE profile)
 {
     cmsUInt32Number size = 0;
-    if (profile == nullptr || !cmsSaveProfileToMem(profile, nullptr, &size))
+    if (profile == nullptr || cmsSaveProfileToMem(profile, nullptr, &size) == 0)
         fail("cannot save a profile");
     std::string bytes(size, '\0');
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+    if (cmsSaveProfileToMem(profile, bytes.data(), &size) == 0)
         fail("cannot save a profile");
     return bytes;
 }
@@ -76,15 +76,17 @@ std::vector<Rgba> from_srgb(const std::string &bytes, const std::vector<Rgba> &p
 
 // The light through plain inks: 16-bit CMYK (ink) to 16-bit XYZ, which
 // follows the light more closely than Lab between the table's points.
-int plain_inks(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
+// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): lcms2 passes arrays.
+int plain_inks(const cmsUInt16Number *in, cmsUInt16Number *out, void *cargo)
 {
-    cmsFloat64Number rgb[3];
+    std::array<cmsFloat64Number, 3> rgb{};
     const double black = 1 - in[3] / 65535.0;
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         rgb[i] = (1 - in[i] / 65535.0) * black;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb.data(), out, 1);
     return 1;
 }
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 std::uint32_t crc_of(const std::string &type_and_data)
 {
@@ -102,8 +104,8 @@ std::string rgb_profile(const std::string &description, const std::array<double,
     const cmsCIExyYTRIPLE primaries = {
         {points[2], points[3], 1}, {points[4], points[5], 1}, {points[6], points[7], 1}};
     cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
-    cmsToneCurve *curves[3] = {curve, curve, curve};
-    const Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    std::array<cmsToneCurve *, 3> curves = {curve, curve, curve};
+    const Profile profile(cmsCreateRGBProfile(&white, &primaries, curves.data()));
     cmsFreeToneCurve(curve);
     describe(profile.get(), description);
     return saved(profile.get());
@@ -134,12 +136,13 @@ std::string cmyk_profile(const std::string &description)
     cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage *table = cmsStageAllocCLut16bit(nullptr, grid_points, 4, 3, nullptr);
     if (to_xyz == nullptr || !profile || pipeline == nullptr || table == nullptr ||
-        !cmsStageSampleCLut16bit(table, plain_inks, to_xyz, 0) ||
-        !cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table) ||
+        cmsStageSampleCLut16bit(table, plain_inks, to_xyz, 0) == 0 ||
+        cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table) == 0 ||
         // The tag's type has curves around its table.
-        !cmsPipelineInsertStage(pipeline, cmsAT_BEGIN,
-                                cmsStageAllocToneCurves(nullptr, 4, nullptr)) ||
-        !cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr)))
+        cmsPipelineInsertStage(pipeline, cmsAT_BEGIN,
+                               cmsStageAllocToneCurves(nullptr, 4, nullptr)) == 0 ||
+        cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr)) ==
+            0)
         fail("cannot make a CMYK profile");
     // Version 2, as most CMYK profiles are: lcms2 takes the black of a version
     // 4 profile's perceptual table to be a grey, and would darken it.
@@ -147,8 +150,8 @@ std::string cmyk_profile(const std::string &description)
     cmsSetDeviceClass(profile.get(), cmsSigOutputClass);
     cmsSetColorSpace(profile.get(), cmsSigCmykData);
     cmsSetPCS(profile.get(), cmsSigXYZData);
-    if (!cmsWriteTag(profile.get(), cmsSigAToB0Tag, pipeline) ||
-        !cmsWriteTag(profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ()))
+    if (cmsWriteTag(profile.get(), cmsSigAToB0Tag, pipeline) == 0 ||
+        cmsWriteTag(profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ()) == 0)
         fail("cannot make a CMYK profile");
     describe(profile.get(), description);
     cmsPipelineFree(pipeline);
