@@ -1,8 +1,6 @@
 // Profiles opened or built with Little CMS 2, checked, described and made
 // into one conversion to sRGB; a profile that is sRGB already is left out.
-#include "decode/colour_profile.h"
-
-#include <lcms2.h>
+#include "decode/lcms_profile.h"
 
 #include <algorithm>
 #include <utility>
@@ -30,33 +28,7 @@ static_assert(sizeof(Rgba) == 4, "lcms2 reads Rgba pixels as 4 bytes");
 
 constexpr std::size_t longest_name = 64;
 
-// A profile's problems come back as values; lcms2 prints nothing.
 void stay_quiet(cmsContext /*context*/, cmsUInt32Number /*code*/, const char * /*text*/) {}
-
-void silence_lcms2()
-{
-    static const bool silenced = [] {
-        cmsSetLogErrorHandler(stay_quiet);
-        return true;
-    }();
-    (void)silenced;
-}
-
-struct ProfileCloser {
-    void operator()(void *profile) const
-    {
-        cmsCloseProfile(profile);
-    }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct CurveFreer {
-    void operator()(cmsToneCurve *curve) const
-    {
-        cmsFreeToneCurve(curve);
-    }
-};
-using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
 
 // Control characters escaped, and cut at longest_name.
 std::string printable(std::string_view text)
@@ -155,7 +127,9 @@ bool is_identity(ColourConversion &conversion, ProfileInput input)
     return true;
 }
 
-ProfileChoice choice_for(const Profile &profile, ProfileInput input, std::string name)
+} // namespace
+
+ProfileChoice lcms_profile_choice(const Profile &profile, ProfileInput input, std::string name)
 {
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
     const cmsProfileClassSignature kind = cmsGetDeviceClass(profile.get());
@@ -189,84 +163,8 @@ ProfileChoice choice_for(const Profile &profile, ProfileInput input, std::string
     return choice;
 }
 
-// The gAMA value as a decimal number, 45455 as 0.45455.
-std::string gamma_text(std::uint32_t gamma)
+namespace
 {
-    std::string fraction = std::to_string(100000 + gamma % 100000).substr(1);
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    return std::to_string(gamma / 100000) + (fraction.empty() ? "" : "." + fraction);
-}
-
-std::string chunks_name(const PngColourChunks &chunks)
-{
-    if (!chunks.gamma)
-        return "PNG chromaticities";
-    const std::string gamma = "PNG gamma " + gamma_text(*chunks.gamma);
-    return chunks.chromaticities ? gamma + " and chromaticities" : gamma;
-}
-
-constexpr std::array<std::uint32_t, 8> srgb_chromaticities = {31270, 32900, 64000, 33000,
-                                                              30000, 60000, 15000, 6000};
-
-// gAMA 0.45455 is what a writer of sRGB writes beside it, and what one
-// that means sRGB writes alone.
-bool says_srgb(const PngColourChunks &chunks)
-{
-    constexpr std::uint32_t srgb_gamma = 45455;
-    constexpr std::uint32_t gamma_leeway = 5;
-    constexpr std::uint32_t chromaticity_leeway = 1000;
-    const auto near = [](std::uint32_t a, std::uint32_t b, std::uint32_t leeway) {
-        return a - b <= leeway || b - a <= leeway;
-    };
-    if (chunks.gamma && !near(*chunks.gamma, srgb_gamma, gamma_leeway))
-        return false;
-    if (!chunks.chromaticities)
-        return true;
-    for (std::size_t i = 0; i < srgb_chromaticities.size(); ++i)
-        if (!near((*chunks.chromaticities)[i], srgb_chromaticities[i], chromaticity_leeway))
-            return false;
-    return true;
-}
-
-// Each point's x and y above 0 and at most 1 together.
-bool valid_chromaticities(const std::array<std::uint32_t, 8> &values)
-{
-    for (std::size_t i = 0; i < values.size(); i += 2)
-        if (values[i] == 0 || values[i + 1] == 0 || values[i] > 100000 ||
-            values[i + 1] > 100000 - values[i])
-            return false;
-    return true;
-}
-
-cmsCIExyY point(const std::array<std::uint32_t, 8> &values, std::size_t at)
-{
-    return {values[at] / 100000.0, values[at + 1] / 100000.0, 1.0};
-}
-
-Curve tone_curve(const PngColourChunks &chunks)
-{
-    if (chunks.gamma)
-        return Curve(cmsBuildGamma(nullptr, 100000.0 / *chunks.gamma));
-    const std::array<cmsFloat64Number, 5> srgb = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92,
-                                                  0.04045};
-    return Curve(cmsBuildParametricToneCurve(nullptr, 4, srgb.data()));
-}
-
-Profile built_profile(const PngColourChunks &chunks, ProfileInput input)
-{
-    const Curve curve = tone_curve(chunks);
-    if (!curve)
-        return nullptr;
-    if (input == ProfileInput::grey)
-        return Profile(cmsCreateGrayProfile(cmsD50_xyY(), curve.get()));
-    const std::array<std::uint32_t, 8> &values =
-        chunks.chromaticities.value_or(srgb_chromaticities);
-    const cmsCIExyY white = point(values, 0);
-    const cmsCIExyYTRIPLE primaries = {point(values, 2), point(values, 4), point(values, 6)};
-    std::array<cmsToneCurve *, 3> curves = {curve.get(), curve.get(), curve.get()};
-    return Profile(cmsCreateRGBProfile(&white, &primaries, curves.data()));
-}
 
 // Whether the size in the profile's header, which lcms2 does not check
 // against the bytes, is within them: a profile cut short may open, then
@@ -283,6 +181,15 @@ bool whole_profile(std::string_view icc)
 }
 
 } // namespace
+
+void silence_lcms2()
+{
+    static const bool silenced = [] {
+        cmsSetLogErrorHandler(stay_quiet);
+        return true;
+    }();
+    (void)silenced;
+}
 
 ProfileChoice unusable_profile(std::string problem)
 {
@@ -304,25 +211,8 @@ ProfileChoice icc_profile_choice(std::string_view icc, ProfileInput input)
     if (!profile)
         return unusable_profile(damaged_profile);
     std::string name = description_of(profile.get());
-    return choice_for(profile, input, name.empty() ? "an unnamed profile" : std::move(name));
-}
-
-ProfileChoice png_chunks_choice(const PngColourChunks &chunks, ProfileInput input)
-{
-    silence_lcms2();
-    if ((chunks.gamma && *chunks.gamma == 0) ||
-        (chunks.chromaticities && !valid_chromaticities(*chunks.chromaticities)))
-        return unusable_profile(damaged_profile);
-    ProfileChoice choice;
-    choice.note.name = chunks_name(chunks);
-    if (says_srgb(chunks)) {
-        choice.note.outcome = ProfileOutcome::already_srgb;
-        return choice;
-    }
-    const Profile profile = built_profile(chunks, input);
-    if (!profile)
-        return unusable_profile("cannot be converted to sRGB");
-    return choice_for(profile, input, choice.note.name);
+    return lcms_profile_choice(profile, input,
+                               name.empty() ? "an unnamed profile" : std::move(name));
 }
 
 void convert_pixels(ColourConversion &conversion, Rgba *pixels, std::size_t count)

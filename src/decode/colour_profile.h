@@ -65,6 +65,10 @@ ProfileChoice png_chunks_choice(const PngColourChunks &chunks, ProfileInput inpu
 // PNG standard orders them: iCCP, else sRGB, else gAMA and cHRM.
 ProfileChoice png_profile_choice(std::string_view png, ProfileInput input);
 
+// A PNG's profile noted in info and applied to its palette, if it has
+// one: the conversion its rows need, if any.
+std::shared_ptr<ColourConversion> png_colours(std::string_view png, bool grey, PictureInfo &info);
+
 // The ICC profile in a JPEG's APP2 markers (each given as its data, after
 // the length), whose pieces are put together by their numbers.
 ProfileChoice jpeg_profile_choice(const std::vector<std::string_view> &markers, ProfileInput input);

@@ -2,15 +2,14 @@
 // and CMYK, all coming out as 8-bit RGBA, shrunk inside the DCT when the
 // caller asks for a reduction. Only integer methods are used (the slow
 // integer DCT and the library's integer colour conversion), so the same
-// bytes give the same rows on every system. An ICC profile in APP2
-// markers is applied to each row.
+// bytes give the same rows on every system. Colours come out in sRGB.
 //
 // libjpeg reports an error by calling error_exit, which must not return:
 // here it makes a longjmp back to the small function that made the call.
 // Those functions hold no object with a destructor, and the caller's
 // functions run only between them.
-#include "decode/colour_profile.h"
 #include "decode/decoders.h"
+#include "decode/jpeg_profile.h"
 
 #include <array>
 #include <csetjmp>
@@ -101,13 +100,6 @@ void count_scans(j_common_ptr common)
         // NOLINTNEXTLINE(cert-err52-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
         std::longjmp(session.jump, 1); // as stop does
     }
-}
-
-// APP2 markers, which hold an ICC profile, are kept whole.
-void keep_profile_markers(jpeg_decompress_struct &decompress)
-{
-    constexpr unsigned int longest_marker = 0xffff;
-    jpeg_save_markers(&decompress, JPEG_APP0 + 2, longest_marker);
 }
 
 // The steps that can fail, each returning false when libjpeg stopped.
@@ -211,23 +203,6 @@ void cmyk_to_rgba(const JSAMPLE *stored, std::size_t width, Rgba *pixels)
     }
 }
 
-// The picture's colour profile, from the APP2 markers read with its header.
-ProfileChoice profile_of(const jpeg_decompress_struct &decompress)
-{
-    std::vector<std::string_view> markers;
-    for (jpeg_saved_marker_ptr marker = decompress.marker_list; marker != nullptr;
-         marker = marker->next)
-        if (marker->marker == JPEG_APP0 + 2)
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): raw bytes.
-            markers.emplace_back(reinterpret_cast<const char *>(marker->data), marker->data_length);
-    ProfileInput input = ProfileInput::rgb;
-    if (is_cmyk(decompress))
-        input = ProfileInput::cmyk;
-    else if (decompress.jpeg_color_space == JCS_GRAYSCALE)
-        input = ProfileInput::grey;
-    return jpeg_profile_choice(markers, input);
-}
-
 void copy_rgba(const JSAMPLE *stored, std::size_t width, Rgba *pixels)
 {
     for (std::size_t x = 0; x < width; ++x)
@@ -294,7 +269,7 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader)
     if (too_many_pixels(session.decompress.image_width, session.decompress.image_height))
         return decode_result(DecodeStatus::too_large, info, too_many_pixels_detail);
 
-    const ProfileChoice colours = profile_of(session.decompress);
+    const ProfileChoice colours = jpeg_profile_of(session.decompress, is_cmyk(session.decompress));
     info.colour_profile = colours.note;
     choose_output(session.decompress, ask_reduction(reader, info));
     if (!start(session))

@@ -2,8 +2,7 @@
 // 16-bit samples scaled (rounded, not cut) to 8 bits and no gamma applied;
 // a palette picture also gives its indices. Rows are read one at a time,
 // except in an interlaced picture, whose rows are complete only after the
-// last pass, so that it is read whole. The picture's colour profile, or
-// its gAMA and cHRM, is applied to the palette or to each row.
+// last pass, so that it is read whole. Colours come out in sRGB.
 //
 // libpng reports an error by a longjmp to the last setjmp. Each libpng
 // call that can fail therefore runs in a small function of its own that
@@ -25,8 +24,7 @@ namespace
 
 // Only the chunks that make the picture are read; libpng skips the rest
 // (text, colour profiles and the like) unread, so none of them can cost
-// memory or time. These bound what little is left. The colour chunks are
-// read from the file's bytes by png_profile_choice.
+// memory or time. These bound what little is left.
 constexpr png_alloc_size_t largest_chunk = png_alloc_size_t{1} << 20;
 constexpr png_uint_32 most_chunks_kept = 64;
 
@@ -250,19 +248,6 @@ RowsRead read_interlaced(const PngReader &state, const Layout &layout, const Pic
     return RowsRead::all;
 }
 
-// The picture's colour profile, noted in info, and its palette converted
-// by it; the conversion the rows need, if any.
-std::shared_ptr<ColourConversion> take_colours(std::string_view bytes, png_structp png,
-                                               png_infop stored, PictureInfo &info)
-{
-    const bool grey = (png_get_color_type(png, stored) & PNG_COLOR_MASK_COLOR) == 0;
-    ProfileChoice choice = png_profile_choice(bytes, grey ? ProfileInput::grey : ProfileInput::rgb);
-    info.colour_profile = choice.note;
-    if (choice.conversion && !info.palette.empty())
-        convert_palette(*choice.conversion, info.palette);
-    return choice.conversion;
-}
-
 void limit(png_structp png)
 {
     constexpr auto largest_size = static_cast<png_uint_32>(largest_picture_pixels);
@@ -302,8 +287,8 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
     if (indexed && info.palette.empty())
         return decode_result(DecodeStatus::damaged, info, "no palette");
     info.has_alpha = has_transparency(state.png, state.info, info.palette, indexed);
-    const std::shared_ptr<ColourConversion> colours =
-        take_colours(bytes, state.png, state.info, info);
+    const auto colours = png_colours(
+        bytes, (png_get_color_type(state.png, state.info) & PNG_COLOR_MASK_COLOR) == 0, info);
     const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
     if (!prepare_rows(state.png, state.info, indexed, interlaced))
         return decode_result(DecodeStatus::damaged, info, source.message.data());

@@ -189,3 +189,12 @@ ProfileChoice jpeg_profile_choice(const std::vector<std::string_view> &markers, 
         profile += piece;
     return icc_profile_choice(profile, input);
 }
+
+std::shared_ptr<ColourConversion> png_colours(std::string_view png, bool grey, PictureInfo &info)
+{
+    ProfileChoice choice = png_profile_choice(png, grey ? ProfileInput::grey : ProfileInput::rgb);
+    info.colour_profile = choice.note;
+    if (choice.conversion && !info.palette.empty())
+        convert_palette(*choice.conversion, info.palette);
+    return choice.conversion;
+}
