@@ -292,7 +292,8 @@ TEST_P(SrgbProfile, ChangesNothing)
 std::string srgb_chromaticities()
 {
     std::string data;
-    for (const std::uint32_t value : {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000})
+    for (const std::uint32_t value :
+         {31270U, 32900U, 64000U, 33000U, 30000U, 60000U, 15000U, 6000U})
         data += png_number(value);
     return data;
 }
@@ -382,7 +383,8 @@ TEST(PngChromaticities, AreAppliedAsAProfileOfThemWouldBe)
 {
     const std::string png = png_of(into_rgb_profile(wide_rgb_profile(), blocks()));
     std::string adobe;
-    for (const std::uint32_t value : {31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000})
+    for (const std::uint32_t value :
+         {31270U, 32900U, 64000U, 33000U, 21000U, 71000U, 15000U, 6000U})
         adobe += png_number(value);
     const Decoded chunks =
         decode_whole(png_with_chunks(png, {{"cHRM", adobe}, {"gAMA", png_number(45455)}}));
