@@ -1,5 +1,5 @@
-# The libraries the picture decoders call: zlib, libpng and libjpeg-turbo
-# (giflib is found beside them in the top-level file). A native build links
+# The libraries the picture decoders call: zlib, libpng, libjpeg-turbo and
+# Little CMS 2 (giflib is found beside them in the top-level file). A native build links
 # the installed ones, statically when the programs are; a cross build has
 # none installed, so each is built here from Debian's source package with
 # the same compiler, as giflib is.
@@ -13,6 +13,8 @@ set(HUESPIN_PNG_SOURCE "" CACHE PATH
     "libpng's sources (apt-get source libpng1.6), built here instead of an installed libpng")
 set(HUESPIN_JPEG_SOURCE "" CACHE PATH
     "libjpeg-turbo's sources (apt-get source libjpeg-turbo), built here instead of an installed one")
+set(HUESPIN_LCMS2_SOURCE "" CACHE PATH
+    "Little CMS 2's sources (apt-get source lcms2), built here instead of an installed lcms2")
 
 # The libraries' own code is not ours to hold to our warnings.
 function(huespin_third_party target)
@@ -127,4 +129,47 @@ if(HUESPIN_JPEG_SOURCE)
     add_library(JPEG::JPEG ALIAS huespin_jpeg)
 else()
     huespin_find_library(JPEG libjpeg62-turbo-dev HUESPIN_JPEG_SOURCE)
+endif()
+
+# Little CMS 2 converts colour profiles. Its C files alone make the
+# library, as zlib's do. Debian ships it only as a shared library: a build
+# linked statically without its sources links the converter, alone, against
+# the shared one.
+if(HUESPIN_LCMS2_SOURCE)
+    file(GLOB lcms2_files ${HUESPIN_LCMS2_SOURCE}/src/*.c)
+    add_library(huespin_lcms2 STATIC ${lcms2_files})
+    target_include_directories(huespin_lcms2 SYSTEM PUBLIC ${HUESPIN_LCMS2_SOURCE}/include)
+    if(EMSCRIPTEN)
+        # The page runs on one thread.
+        target_compile_definitions(huespin_lcms2 PRIVATE CMS_NO_PTHREADS=1)
+    elseif(UNIX)
+        find_package(Threads REQUIRED)
+        target_link_libraries(huespin_lcms2 PRIVATE m Threads::Threads)
+    endif()
+    huespin_third_party(huespin_lcms2)
+    add_library(LCMS2::LCMS2 ALIAS huespin_lcms2)
+else()
+    find_path(LCMS2_INCLUDE_DIR lcms2.h)
+    if(link_statically)
+        find_library(LCMS2_STATIC_LIBRARY
+            ${CMAKE_STATIC_LIBRARY_PREFIX}lcms2${CMAKE_STATIC_LIBRARY_SUFFIX})
+    endif()
+    find_library(LCMS2_LIBRARY lcms2)
+    if(NOT LCMS2_INCLUDE_DIR OR NOT LCMS2_LIBRARY)
+        message(FATAL_ERROR "Little CMS 2 was not found: on Debian, apt-get install "
+            "liblcms2-dev; for a cross build, point HUESPIN_LCMS2_SOURCE at its sources")
+    endif()
+    add_library(LCMS2::LCMS2 UNKNOWN IMPORTED)
+    set_target_properties(LCMS2::LCMS2 PROPERTIES
+        IMPORTED_LOCATION ${LCMS2_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${LCMS2_INCLUDE_DIR})
+    if(LCMS2_STATIC_LIBRARY)
+        find_package(Threads REQUIRED)
+        set_target_properties(LCMS2::LCMS2 PROPERTIES
+            IMPORTED_LOCATION ${LCMS2_STATIC_LIBRARY}
+            INTERFACE_LINK_LIBRARIES "m;Threads::Threads")
+    elseif(link_statically)
+        set(lcms2_only_shared ON)
+        message(STATUS "No static Little CMS 2 is installed: huespin-convert links the shared "
+            "one (for a self-contained converter, point HUESPIN_LCMS2_SOURCE at its sources)")
+    endif()
 endif()

@@ -1,6 +1,6 @@
 # The web page, built beside the native programs: this same source tree,
 # configured again with emscripten's toolchain file (Debian's emscripten
-# package), giflib, zlib, libpng and libjpeg-turbo built from their
+# package), giflib, zlib, libpng, libjpeg-turbo and lcms2 built from their
 # sources, as for Windows. The page lands in page/ of this build; its tests
 # run in headless Chromium and compare it with the native programs.
 find_program(HUESPIN_EMCC emcc)
@@ -10,7 +10,7 @@ if(NOT HUESPIN_EMCC OR NOT HUESPIN_NODE OR NOT EXISTS ${emscripten_toolchain})
     message(FATAL_ERROR "The web page needs emscripten and Node.js: on Debian, apt-get install "
         "emscripten")
 endif()
-foreach(source GIFLIB ZLIB PNG JPEG)
+foreach(source GIFLIB ZLIB PNG JPEG LCMS2)
     if(NOT HUESPIN_${source}_SOURCE)
         message(FATAL_ERROR "The web page builds its picture libraries from their sources: "
             "point HUESPIN_${source}_SOURCE at them (apt-get source)")
@@ -35,6 +35,7 @@ ExternalProject_Add(huespin_web
         -DHUESPIN_ZLIB_SOURCE=${HUESPIN_ZLIB_SOURCE}
         -DHUESPIN_PNG_SOURCE=${HUESPIN_PNG_SOURCE}
         -DHUESPIN_JPEG_SOURCE=${HUESPIN_JPEG_SOURCE}
+        -DHUESPIN_LCMS2_SOURCE=${HUESPIN_LCMS2_SOURCE}
     BUILD_COMMAND ${with_node_path} ${CMAKE_COMMAND} --build <BINARY_DIR>
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

@@ -116,6 +116,30 @@ std::string animated_line(const ConversionNames &names, const ConvertSettings &s
            counted(conversion.layer_pixels, "pixel") + where;
 }
 
+// What became of a colour profile, for a picture or a layer.
+std::optional<std::string> profile_outcome(const ProfileNote &note)
+{
+    switch (note.outcome) {
+    case ProfileOutcome::already_srgb:
+        return note.name + ", already sRGB";
+    case ProfileOutcome::converted:
+        return note.name + ", converted to sRGB";
+    case ProfileOutcome::none:
+    case ProfileOutcome::unusable:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> profile_warning(const std::string &whose, const ProfileNote &note)
+{
+    if (note.outcome != ProfileOutcome::unusable)
+        return std::nullopt;
+    const std::string named = note.name.empty() ? "" : " (" + note.name + ")";
+    return "warning: " + whose + " colour profile" + named + " " + note.problem +
+           ", so its colours are taken as sRGB";
+}
+
 std::optional<std::string> why_nothing_moves(const Conversion &conversion)
 {
     if (!palette_cycles(conversion.start))
@@ -136,10 +160,15 @@ ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings
     ReportLines lines{"picture: " + described(names.picture, conversion.picture)};
     if (const auto turned = orientation_wording(conversion.picture.orientation))
         lines.push_back("orientation: " + *turned);
+    if (const auto profile = profile_outcome(conversion.picture.colour_profile))
+        lines.push_back("colour profile: " + *profile);
     lines.push_back("screen: " + screen_line(settings, conversion));
     lines.push_back("still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
                     ", black in entry 0), " + (settings.dither ? "dithered" : "not dithered"));
     lines.push_back("animated: " + animated_line(names, settings, conversion));
+    if (conversion.layer)
+        if (const auto profile = profile_outcome(conversion.layer->colour_profile))
+            lines.push_back("layer colour profile: " + *profile);
     return lines;
 }
 
@@ -147,6 +176,11 @@ ReportLines conversion_warnings(const ConvertSettings &settings, const Conversio
                                 const std::optional<std::string> &colour_given)
 {
     ReportLines lines;
+    if (const auto warning = profile_warning("the picture's", conversion.picture.colour_profile))
+        lines.push_back(*warning);
+    if (conversion.layer)
+        if (const auto warning = profile_warning("the layer's", conversion.layer->colour_profile))
+            lines.push_back(*warning);
     if (const auto why = why_nothing_moves(conversion))
         lines.push_back("warning: " + *why);
     if (colour_given && palette_cycles(settings.start) && !palette_cycles(conversion.start))

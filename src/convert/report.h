@@ -17,11 +17,13 @@ struct ConversionNames {
 };
 
 // "picture:", "orientation:" for a picture shown turned or mirrored,
-// "screen:", "still colours:" and "animated:".
+// "colour profile:" when the picture has one, "screen:", "still colours:",
+// "animated:", and "layer colour profile:" when the layer has one.
 ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
                              const Conversion &conversion);
 
-// The "warning:" lines: when nothing will move, and when a start colour
+// The "warning:" lines: when a colour profile cannot be used, when
+// nothing will move, and when a start colour
 // given, as the text colour_given, was set aside for a still picture.
 ReportLines conversion_warnings(const ConvertSettings &settings, const Conversion &conversion,
                                 const std::optional<std::string> &colour_given);

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-// 8 bits a channel, sRGB as stored; alpha 255 is opaque.
+// 8 bits a channel, sRGB (converted from the picture's own colour profile,
+// where it has one); alpha 255 is opaque.
 struct Rgba {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
@@ -59,6 +60,24 @@ bool too_large_to_decode(std::uint64_t width, std::uint64_t height);
 // four signatures; false once they cannot.
 bool may_be_picture(std::string_view first_bytes);
 
+// What became of the colour space a picture says it is in: an embedded ICC
+// profile, or PNG's sRGB, gAMA and cHRM chunks.
+enum class ProfileOutcome {
+    none,         // it says nothing: taken as sRGB
+    already_srgb, // it says sRGB, or the same within a level: taken as it is
+    converted,    // its colours were converted to sRGB
+    unusable,     // damaged or of no use: taken as sRGB
+};
+
+struct ProfileNote {
+    ProfileOutcome outcome = ProfileOutcome::none;
+    // The profile's own description (printable, of bounded length), or the
+    // chunks that gave the colours; may be empty when unusable.
+    std::string name;
+    // When unusable, why, in a few words ("is damaged").
+    std::string problem;
+};
+
 struct PictureInfo {
     PictureFormat format = PictureFormat::png;
     int width = 0; // as stored
@@ -77,6 +96,8 @@ struct PictureInfo {
     std::vector<Rgba> palette;
     // From the picture's Exif data (JPEG and PNG); as_stored for any other.
     Orientation orientation = Orientation::as_stored;
+    // The rows and the palette are handed over already in sRGB.
+    ProfileNote colour_profile;
 };
 
 // What the decoder hands its caller.

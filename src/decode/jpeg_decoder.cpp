@@ -2,7 +2,7 @@
 // and CMYK, all coming out as 8-bit RGBA, shrunk inside the DCT when the
 // caller asks for a reduction. Only integer methods are used (the slow
 // integer DCT and the library's integer colour conversion), so the same
-// bytes give the same rows on every system.
+// bytes give the same rows on every system. Colours come out in sRGB.
 //
 // libjpeg reports an error by calling error_exit, which must not return:
 // here it makes a longjmp back to the small function that made the call.
@@ -10,6 +10,7 @@
 // functions run only between them.
 #include "decode/decoders.h"
 #include "decode/exif.h"
+#include "decode/jpeg_profile.h"
 
 #include <array>
 #include <csetjmp>
@@ -128,6 +129,7 @@ bool read_header(JpegSession &session, const unsigned char *bytes, unsigned long
     if (setjmp(session.jump) != 0)
         return false;
     jpeg_mem_src(&session.decompress, bytes, size);
+    keep_profile_markers(session.decompress);
     (void)jpeg_read_header(&session.decompress, TRUE);
     return true;
 }
@@ -208,7 +210,7 @@ void copy_rgba(const JSAMPLE *stored, std::size_t width, Rgba *pixels)
         pixels[x] = {stored[4 * x], stored[4 * x + 1], stored[4 * x + 2], stored[4 * x + 3]};
 }
 
-bool read_rows(JpegSession &session, const RowReader &reader)
+bool read_rows(JpegSession &session, const RowReader &reader, ColourConversion *colours)
 {
     const jpeg_decompress_struct &decompress = session.decompress;
     const std::size_t width = decompress.output_width;
@@ -219,10 +221,14 @@ bool read_rows(JpegSession &session, const RowReader &reader)
         const auto y = static_cast<int>(decompress.output_scanline);
         if (!read_row(session, stored.data()))
             return false;
-        if (cmyk)
+        if (cmyk && colours != nullptr)
+            convert_cmyk(*colours, stored.data(), width, pixels.data());
+        else if (cmyk)
             cmyk_to_rgba(stored.data(), width, pixels.data());
         else
             copy_rgba(stored.data(), width, pixels.data());
+        if (!cmyk && colours != nullptr)
+            convert_pixels(*colours, pixels.data(), width);
         hand_row(reader, y, pixels.data(), nullptr);
     }
     return true;
@@ -265,12 +271,14 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader)
     if (over_limits(info))
         return too_large_result(info);
 
+    const ProfileChoice colours = jpeg_profile_of(session.decompress, is_cmyk(session.decompress));
+    info.colour_profile = colours.note;
     choose_output(session.decompress, ask_reduction(reader, info));
     if (!start(session))
         return failure(session, info);
     begin_rows(reader, static_cast<int>(session.decompress.output_width),
                static_cast<int>(session.decompress.output_height));
-    if (!read_rows(session, reader) || !finish(session))
+    if (!read_rows(session, reader, colours.conversion.get()) || !finish(session))
         return failure(session, info);
     return decode_result(DecodeStatus::decoded, info, "");
 }

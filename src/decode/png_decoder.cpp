@@ -2,12 +2,13 @@
 // 16-bit samples scaled (rounded, not cut) to 8 bits and no gamma applied;
 // a palette picture also gives its indices. Rows are read one at a time,
 // except in an interlaced picture, whose rows are complete only after the
-// last pass, so that it is read whole.
+// last pass, so that it is read whole. Colours come out in sRGB.
 //
 // libpng reports an error by a longjmp to the last setjmp. Each libpng
 // call that can fail therefore runs in a small function of its own that
 // sets the jump and holds no object with a destructor; the caller's
 // functions run only between those calls.
+#include "decode/colour_profile.h"
 #include "decode/decoders.h"
 #include "decode/exif.h"
 
@@ -192,6 +193,7 @@ struct Layout {
     int height;
     bool indexed;
     std::size_t row_bytes;
+    ColourConversion *colours; // null when the rows are sRGB as stored
 };
 
 // Hands over one row as libpng gave it: indices, or RGBA bytes.
@@ -208,6 +210,8 @@ bool hand_png_row(const RowReader &reader, const Layout &layout, const PictureIn
     }
     for (std::size_t x = 0; x < width; ++x)
         pixels[x] = {stored[4 * x], stored[4 * x + 1], stored[4 * x + 2], stored[4 * x + 3]};
+    if (layout.colours != nullptr)
+        convert_pixels(*layout.colours, pixels.data(), width);
     hand_row(reader, y, pixels.data(), nullptr);
     return true;
 }
@@ -285,6 +289,8 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
         return decode_result(DecodeStatus::damaged, info, "no palette");
     info.has_alpha = has_transparency(state.png, state.info, info.palette, indexed);
     info.orientation = png_orientation(state.png, state.info);
+    const auto colours = png_colours(
+        bytes, (png_get_color_type(state.png, state.info) & PNG_COLOR_MASK_COLOR) == 0, info);
     const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
     if (!prepare_rows(state.png, state.info, indexed, interlaced))
         return decode_result(DecodeStatus::damaged, info, source.message.data());
@@ -294,7 +300,8 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
 
     (void)ask_reduction(reader, info);
     begin_rows(reader, info.width, info.height);
-    const Layout layout{info.width, info.height, indexed, png_get_rowbytes(state.png, state.info)};
+    const Layout layout{info.width, info.height, indexed, png_get_rowbytes(state.png, state.info),
+                        colours.get()};
     const RowsRead read = interlaced ? read_interlaced(state, layout, info, reader)
                                      : read_rows(state, layout, info, reader);
     if (read == RowsRead::index_past_palette)

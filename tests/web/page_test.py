@@ -2,7 +2,8 @@
 """The web page as a user meets it, in headless Chromium: a startup
 picture opened through the file chooser, checked and played frame by frame
 by the rotation rule, patched and downloaded; a picture converted and
-downloaded; a broken file told; and, after the page has loaded, no request
+downloaded; a picture's colour chunks applied as the converter applies
+them; a broken file told; and, after the page has loaded, no request
 to the network. Every download is compared byte for byte with what the
 native programs make of the same file.
 
@@ -22,6 +23,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 SKIPPED = 77
 PAGE_DIR, PROGRAMS_DIR, SAMPLE, PHOTO = sys.argv[1:5]
@@ -80,6 +82,20 @@ def shown(picture, start, frame, x, y):
     palette, rows = palette_and_pixels(picture)
     row = (2 * y + 1) * 400 // (2 * HEIGHT)
     return palette_at(palette, start, frame)[rows[row][x // 2]]
+
+
+def png_with_chunks(width, height, pixel, chunks):
+    """An 8-bit RGB PNG whose pixel (x, y) is pixel(x, y), with the chunks,
+    (type, data) pairs, before its pixels."""
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data +
+                zlib.crc32(kind + data).to_bytes(4, "big"))
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    rows = b"".join(b"\0" + bytes(channel for x in range(width) for channel in pixel(x, y))
+                    for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            b"".join(chunk(kind, data) for kind, data in chunks) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def native(*arguments, cwd=None):
@@ -326,6 +342,36 @@ class Page(unittest.TestCase):
         os.remove(huge)
         self.open(SAMPLE)
         self.wait_for_status("is a startup picture")
+
+    def test_colour_chunks_are_applied_as_huespin_convert_applies_them(self):
+        # Adobe RGB's primaries and a gamma of 1.8, and a profile cut short.
+        values = (31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000)
+        chromaticities = b"".join(value.to_bytes(4, "big") for value in values)
+        pictures = {
+            "wide.png": [(b"gAMA", (55556).to_bytes(4, "big")), (b"cHRM", chromaticities)],
+            "cut.png": [(b"iCCP", b"cut\0\0" + zlib.compress(bytes(200))[:-6])],
+        }
+        for name, chunks in pictures.items():
+            path = os.path.join(self.scratch, name)
+            with open(path, "wb") as file:
+                file.write(png_with_chunks(
+                    320, 400, lambda x, y: (x * 255 // 319, y * 255 // 399, (x + y) % 256),
+                    chunks))
+            run = native("huespin-convert", "-o", name + ".sys", name, cwd=self.scratch)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.open(path)
+            WebDriverWait(self.browser, 60).until(
+                lambda browser, name=name: f"picture: {name}" in self.report())
+            lines = run.stdout.decode().splitlines()
+            told = [line for line in lines if line.startswith(("colour profile:", "warning:"))]
+            self.assertEqual(len(told), 1, lines)
+            for line in lines:
+                if not line.startswith("logo:"):
+                    self.assertIn(line, self.report())
+            WebDriverWait(self.browser, 60).until(
+                lambda browser: self.element("download-converted").is_enabled())
+            with open(os.path.join(self.scratch, name + ".sys"), "rb") as file:
+                self.assertEqual(self.download("download-converted", "LOGO.SYS"), file.read())
 
     # Named to run last: everything above done, the page has asked the
     # network for nothing since it loaded; the files it opened and the
