@@ -15,6 +15,22 @@ ChildRun run_convert(const std::vector<std::string> &args, const RunOptions &opt
     return run_program(argv, options);
 }
 
+std::vector<std::string> traced_convert_command(const std::string &injection,
+                                                const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{find_program("strace"),
+                                  "-qq",
+                                  "-o",
+                                  "/dev/null",
+                                  "-E",
+                                  "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e",
+                                  "inject=" + injection,
+                                  convert_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
 std::string small_png()
 {
     std::vector<std::uint16_t> samples;

@@ -131,21 +131,11 @@ TEST(ReadOnlyTarget, IsReplacedForRootKeepingItsOwner)
     EXPECT_EQ(status.st_mode & 07777, 0444U);
 }
 
-// strace, with LeakSanitizer kept off, as it cannot run under a tracer,
-// injecting injection into huespin-convert run with args in dir.
+// huespin-convert run with args in dir, under strace injecting injection.
 ChildRun traced_convert(const std::string &injection, const std::vector<std::string> &args,
                         const TempDir &dir)
 {
-    std::vector<std::string> argv{find_program("strace"),
-                                  "-qq",
-                                  "-o",
-                                  "/dev/null",
-                                  "-E",
-                                  "ASAN_OPTIONS=detect_leaks=0",
-                                  "-e",
-                                  "inject=" + injection,
-                                  convert_binary()};
-    argv.insert(argv.end(), args.begin(), args.end());
+    const std::vector<std::string> argv = traced_convert_command(injection, args);
     RunOptions options;
     options.working_dir = dir.path;
     // Signals that dump core dump none here.

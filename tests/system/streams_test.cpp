@@ -24,22 +24,6 @@ namespace
 {
 
 #ifndef _WIN32
-// strace, with LeakSanitizer kept off, as it cannot run under a tracer.
-std::vector<std::string> traced(const std::string &injection, const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{find_program("strace"),
-                                  "-qq",
-                                  "-o",
-                                  "/dev/null",
-                                  "-E",
-                                  "ASAN_OPTIONS=detect_leaks=0",
-                                  "-e",
-                                  "inject=" + injection,
-                                  convert_binary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
 // /dev/stdout is standard output itself: the GIF goes there alone, and
 // the report to standard error.
 TEST(Streams, GifToDevStdoutSendsTheReportToStandardError)
@@ -69,8 +53,8 @@ TEST(Streams, FailedSyncOfTheFolderFailsTheRun)
     write_file(dir.file("photo.png"), small_png());
     RunOptions in_dir;
     in_dir.working_dir = dir.path;
-    const ChildRun run =
-        run_program(traced("fsync:error=EIO:when=2", {"-o", "out.sys", "photo.png"}), in_dir);
+    const ChildRun run = run_program(
+        traced_convert_command("fsync:error=EIO:when=2", {"-o", "out.sys", "photo.png"}), in_dir);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, line("huespin-convert: cannot write out.sys: Input/output error"));
@@ -134,7 +118,8 @@ TEST(Streams, PictureMovedIntoTheTargetsPlaceIsKept)
     // enough for the move.
     std::thread mover(rename_once_written, dir.path, dir.file("photo.png"), dir.file("out.sys"));
     const ChildRun run = run_program(
-        traced("fsync:delay_enter=2000000:when=1", {"-o", "out.sys", "photo.png"}), in_dir);
+        traced_convert_command("fsync:delay_enter=2000000:when=1", {"-o", "out.sys", "photo.png"}),
+        in_dir);
     mover.join();
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err,
