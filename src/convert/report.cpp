@@ -166,9 +166,12 @@ ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings
     lines.push_back("still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
                     ", black in entry 0), " + (settings.dither ? "dithered" : "not dithered"));
     lines.push_back("animated: " + animated_line(names, settings, conversion));
-    if (conversion.layer)
+    if (conversion.layer) {
+        if (const auto turned = orientation_wording(conversion.layer->orientation))
+            lines.push_back("layer orientation: " + *turned);
         if (const auto profile = profile_outcome(conversion.layer->colour_profile))
             lines.push_back("layer colour profile: " + *profile);
+    }
     return lines;
 }
 

@@ -18,7 +18,8 @@ struct ConversionNames {
 
 // "picture:", "orientation:" for a picture shown turned or mirrored,
 // "colour profile:" when the picture has one, "screen:", "still colours:",
-// "animated:", and "layer colour profile:" when the layer has one.
+// "animated:", then "layer orientation:" and "layer colour profile:" when
+// the layer is turned or has a profile.
 ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
                              const Conversion &conversion);
 

@@ -88,9 +88,15 @@ Profile built_profile(const PngColourChunks &chunks, ProfileInput input)
 ProfileChoice png_chunks_choice(const PngColourChunks &chunks, ProfileInput input)
 {
     silence_lcms2();
+    // A refusal names the chunks, as the report's line would have.
+    const auto unusable = [&chunks](std::string problem) {
+        ProfileChoice refused = unusable_profile(std::move(problem));
+        refused.note.name = chunks_name(chunks);
+        return refused;
+    };
     if ((chunks.gamma && *chunks.gamma == 0) ||
         (chunks.chromaticities && !valid_chromaticities(*chunks.chromaticities)))
-        return unusable_profile(damaged_profile);
+        return unusable(damaged_profile);
     ProfileChoice choice;
     choice.note.name = chunks_name(chunks);
     if (says_srgb(chunks)) {
@@ -99,6 +105,6 @@ ProfileChoice png_chunks_choice(const PngColourChunks &chunks, ProfileInput inpu
     }
     const Profile profile = built_profile(chunks, input);
     if (!profile)
-        return unusable_profile("cannot be converted to sRGB");
+        return unusable("cannot be converted to sRGB");
     return lcms_profile_choice(profile, input, choice.note.name);
 }

@@ -36,8 +36,15 @@ bool crc_matches(std::string_view type_and_data, std::uint32_t stored)
     return crc32(0, bytes, static_cast<uInt>(type_and_data.size())) == stored;
 }
 
-// The chunks before the first IDAT, as far as they are whole; libpng
-// reports a file cut short in them itself.
+bool is_colour_chunk(std::string_view type)
+{
+    return type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM";
+}
+
+// The first chunk of each colour type before the first IDAT, as far as the
+// chunks are whole (libpng reports a file cut short in them itself). No
+// other is kept, so that a file of many small chunks costs no more than
+// its own size.
 std::vector<Chunk> chunks_before_pixels(std::string_view png)
 {
     std::vector<Chunk> chunks;
@@ -50,8 +57,12 @@ std::vector<Chunk> chunks_before_pixels(std::string_view png)
         const std::string_view type = type_and_data.substr(0, 4);
         if (type == "IDAT" || type == "IEND")
             break;
-        const bool intact = crc_matches(type_and_data, big_endian(png, at + 8 + length));
-        chunks.push_back({type, type_and_data.substr(4), intact});
+        const bool seen = std::any_of(chunks.begin(), chunks.end(),
+                                      [type](const Chunk &chunk) { return chunk.type == type; });
+        if (is_colour_chunk(type) && !seen) {
+            const bool intact = crc_matches(type_and_data, big_endian(png, at + 8 + length));
+            chunks.push_back({type, type_and_data.substr(4), intact});
+        }
         at += 12 + std::size_t{length};
     }
     return chunks;

@@ -221,12 +221,17 @@ TEST_P(ConvertOrientation, LaysThePictureAsAViewerShowsIt)
         turned.out.find("picture: " + dir.file("picture") + " (" + format.name + ", ");
     ASSERT_NE(picture_line, std::string::npos) << turned.out;
     const std::size_t next_line = turned.out.find('\n', picture_line) + 1;
-    if (row.wording.empty())
+    if (row.wording.empty()) {
         EXPECT_EQ(turned.out.find("orientation"), std::string::npos) << turned.out;
-    else
+    } else {
         EXPECT_EQ(turned.out.substr(next_line, line("orientation: " + row.wording).size()),
                   line("orientation: " + row.wording))
             << turned.out;
+    }
+    if (!format.jpeg && !row.wording.empty()) {
+        EXPECT_NE(turned.out.find(line("layer orientation: " + row.wording)), std::string::npos)
+            << turned.out;
+    }
 }
 
 const auto each_orientation = testing::Values(

@@ -186,6 +186,15 @@ std::vector<ReportRow> report_rows()
          still,
          "",
          "warning: the picture's colour profile is damaged, so its colours are taken as sRGB"},
+        {{"unusable_chromaticities"},
+         png_with_chunks(png,
+                         {{"cHRM", png_number(31270) + png_number(32900) + png_number(30000) +
+                                       png_number(60000) + png_number(30000) + png_number(60000) +
+                                       png_number(30000) + png_number(60000)}}),
+         still,
+         "",
+         "warning: the picture's colour profile (PNG chromaticities) cannot be converted to sRGB, "
+         "so its colours are taken as sRGB"},
         {{"for_grey_pictures"},
          png_with_chunks(png, {{"iCCP", iccp_data(grey_profile("Grey\tone", 1.0))}}),
          still,

@@ -27,7 +27,8 @@ std::vector<Rgba> blocks(std::uint8_t alpha_step = 0)
     std::vector<Rgba> pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            Rgba colour = colours[static_cast<std::size_t>(y / 16 * 4 + x / 16)];
+            Rgba colour =
+                colours[static_cast<std::size_t>(y / 16) * 4 + static_cast<std::size_t>(x / 16)];
             colour.alpha = static_cast<std::uint8_t>(255 - alpha_step * (x / 16));
             pixels.push_back(colour);
         }
@@ -239,7 +240,7 @@ std::vector<UnusableRow> unusable_rows()
          png,
          "is for grey pictures, not RGB ones",
          grey_name},
-        {{"png_gamma_0"}, tag_png({{"gAMA", png_number(0)}}), png, damaged, ""},
+        {{"png_gamma_0"}, tag_png({{"gAMA", png_number(0)}}), png, damaged, "PNG gamma 0"},
         {{"png_gamma_of_3_bytes"},
          tag_png({{"gAMA", png_number(45455).substr(1)}}),
          png,
@@ -249,7 +250,7 @@ std::vector<UnusableRow> unusable_rows()
          tag_png({{"cHRM", png_number(31270) + png_number(0) + std::string(24, '\x01')}}),
          png,
          damaged,
-         ""},
+         "PNG chromaticities"},
         {{"jpeg_piece_missing"}, tag_jpeg(without_second(pieces)), jpeg, damaged, ""},
         {{"jpeg_piece_twice"}, tag_jpeg(with_second_twice(pieces)), jpeg, damaged, ""},
         {{"jpeg_counts_differ"}, tag_jpeg(renumbered(pieces, 13, 1, 9)), jpeg, damaged, ""},
