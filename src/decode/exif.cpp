@@ -23,10 +23,12 @@ bool read_number(const Tiff &tiff, std::uint64_t offset, std::size_t size, std::
 {
     if (offset > tiff.bytes.size() || size > tiff.bytes.size() - offset)
         return false;
+    // Within the data, so the offset fits a size on every system.
+    const auto start = static_cast<std::size_t>(offset);
     value = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const std::size_t at = tiff.big_endian ? i : size - 1 - i;
-        value = (value << 8) | static_cast<unsigned char>(tiff.bytes[offset + at]);
+        value = (value << 8) | static_cast<unsigned char>(tiff.bytes[start + at]);
     }
     return true;
 }
