@@ -14,13 +14,6 @@
 namespace
 {
 
-// A channel under a mask: its value is (pixel & mask) >> shift, up to most.
-struct Channel {
-    std::uint32_t mask = 0;
-    unsigned shift = 0;
-    std::uint32_t most = 0;
-};
-
 struct BmpHeader {
     std::uint32_t header_size = 0;
     std::int64_t width = 0;
@@ -184,54 +177,6 @@ std::vector<Rgba> palette_of(std::string_view bytes, const Layout &layout)
     return palette;
 }
 
-Channel channel_of(std::uint32_t mask)
-{
-    Channel channel{mask, 0, 0};
-    if (mask == 0)
-        return channel;
-    while (((mask >> channel.shift) & 1U) == 0)
-        ++channel.shift;
-    channel.most = mask >> channel.shift;
-    return channel;
-}
-
-// A channel's value widened to 8 bits, rounded: all its bits set is 255.
-std::uint8_t widened(const Channel &channel, std::uint32_t pixel, std::uint8_t if_no_mask)
-{
-    if (channel.mask == 0)
-        return if_no_mask;
-    const std::uint64_t value = (pixel & channel.mask) >> channel.shift;
-    return static_cast<std::uint8_t>((value * 255 + channel.most / 2) / channel.most);
-}
-
-void unpack_indices(const unsigned char *stored, unsigned bits, std::size_t width,
-                    std::uint8_t *indices)
-{
-    const unsigned per_byte = 8 / bits;
-    const unsigned low_bits = (1U << bits) - 1;
-    for (std::size_t x = 0; x < width; ++x) {
-        const unsigned byte = stored[x / per_byte];
-        const auto shift = static_cast<unsigned>(8 - bits - (x % per_byte) * bits);
-        indices[x] = static_cast<std::uint8_t>((byte >> shift) & low_bits);
-    }
-}
-
-void unpack_colours(const unsigned char *stored, const BmpHeader &header,
-                    const std::array<Channel, 4> &channels, std::size_t width, Rgba *pixels)
-{
-    if (header.bits == 24) {
-        for (std::size_t x = 0; x < width; ++x)
-            pixels[x] = {stored[3 * x + 2], stored[3 * x + 1], stored[3 * x], 255};
-        return;
-    }
-    const unsigned size = header.bits / 8;
-    for (std::size_t x = 0; x < width; ++x) {
-        const std::uint32_t pixel = little_endian(stored + size * x, size);
-        pixels[x] = {widened(channels[0], pixel, 0), widened(channels[1], pixel, 0),
-                     widened(channels[2], pixel, 0), widened(channels[3], pixel, 255)};
-    }
-}
-
 // Hands over every row, top first; false if an index is past the palette.
 bool hand_rows(std::string_view bytes, const BmpHeader &header, const Layout &layout,
                const PictureInfo &info, const RowReader &reader)
@@ -254,7 +199,7 @@ bool hand_rows(std::string_view bytes, const BmpHeader &header, const Layout &la
                 return false;
             colour_indices(indices.data(), width, info.palette, pixels.data());
         } else {
-            unpack_colours(stored, header, channels, width, pixels.data());
+            unpack_colours(stored, header.bits, channels, width, pixels.data());
         }
         hand_row(reader, static_cast<int>(y), pixels.data(), indexed ? indices.data() : nullptr);
     }

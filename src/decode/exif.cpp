@@ -8,10 +8,6 @@
 namespace
 {
 
-using namespace std::string_view_literals;
-
-constexpr std::string_view exif_header = "Exif\0\0"sv;
-
 struct Tiff {
     std::string_view bytes;
     bool big_endian = false;
@@ -74,35 +70,6 @@ Orientation exif_orientation(std::string_view exif)
         if (tag == orientation_tag)
             return type == short_type && count == 1 ? orientation_from(value)
                                                     : Orientation::as_stored;
-    }
-    return Orientation::as_stored;
-}
-
-Orientation jpeg_orientation(std::string_view jpeg)
-{
-    constexpr unsigned char marker_start = 0xff;
-    constexpr unsigned char app1 = 0xe1;
-    constexpr unsigned char start_of_scan = 0xda;
-    constexpr unsigned char end_of_picture = 0xd9;
-    std::size_t at = 2; // past the start-of-picture marker
-    while (at + 4 <= jpeg.size()) {
-        if (static_cast<unsigned char>(jpeg[at]) != marker_start)
-            return Orientation::as_stored;
-        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        if (marker == marker_start) { // a fill byte before the marker
-            ++at;
-            continue;
-        }
-        if (marker == start_of_scan || marker == end_of_picture)
-            return Orientation::as_stored;
-        const std::size_t length = std::size_t{static_cast<unsigned char>(jpeg[at + 2])} << 8U |
-                                   static_cast<unsigned char>(jpeg[at + 3]);
-        if (length < 2 || length > jpeg.size() - at - 2)
-            return Orientation::as_stored;
-        const std::string_view segment = jpeg.substr(at + 4, length - 2);
-        if (marker == app1 && segment.substr(0, exif_header.size()) == exif_header)
-            return exif_orientation(segment);
-        at += 2 + length;
     }
     return Orientation::as_stored;
 }

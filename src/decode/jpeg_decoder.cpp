@@ -9,8 +9,7 @@
 // Those functions hold no object with a destructor, and the caller's
 // functions run only between them.
 #include "decode/decoders.h"
-#include "decode/exif.h"
-#include "decode/jpeg_profile.h"
+#include "decode/jpeg_markers.h"
 
 #include <array>
 #include <csetjmp>
@@ -129,7 +128,7 @@ bool read_header(JpegSession &session, const unsigned char *bytes, unsigned long
     if (setjmp(session.jump) != 0)
         return false;
     jpeg_mem_src(&session.decompress, bytes, size);
-    keep_profile_markers(session.decompress);
+    keep_markers(session.decompress);
     (void)jpeg_read_header(&session.decompress, TRUE);
     return true;
 }
@@ -267,7 +266,7 @@ DecodeResult decode_jpeg(std::string_view bytes, const RowReader &reader)
         return failure(session, info);
     info.width = static_cast<int>(session.decompress.image_width);
     info.height = static_cast<int>(session.decompress.image_height);
-    info.orientation = jpeg_orientation(bytes);
+    info.orientation = jpeg_orientation_of(session.decompress);
     if (over_limits(info))
         return too_large_result(info);
 

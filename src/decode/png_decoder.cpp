@@ -2,133 +2,18 @@
 // 16-bit samples scaled (rounded, not cut) to 8 bits and no gamma applied;
 // a palette picture also gives its indices. Rows are read one at a time,
 // except in an interlaced picture, whose rows are complete only after the
-// last pass, so that it is read whole. Colours come out in sRGB.
-//
-// libpng reports an error by a longjmp to the last setjmp. Each libpng
-// call that can fail therefore runs in a small function of its own that
-// sets the jump and holds no object with a destructor; the caller's
-// functions run only between those calls.
+// last pass, so that it is read whole. Colours come out in sRGB. libpng's
+// calls that can fail are made through png_steps.h.
 #include "decode/colour_profile.h"
 #include "decode/decoders.h"
 #include "decode/exif.h"
-
-#include <png.h>
+#include "decode/png_steps.h"
 
 #include <algorithm>
-#include <array>
-#include <csetjmp>
-#include <cstring>
 #include <memory>
 
 namespace
 {
-
-// Only the chunks that make the picture are read; libpng skips the rest
-// (text, colour profiles and the like) unread, so none of them can cost
-// memory or time. These bound what little is left.
-constexpr png_alloc_size_t largest_chunk = png_alloc_size_t{1} << 20;
-constexpr png_uint_32 most_chunks_kept = 64;
-
-// Where libpng reads from, and what it said when it stopped: plain data,
-// as libpng's longjmp passes over the calls that use it.
-struct PngSource {
-    const char *bytes = nullptr;
-    std::size_t size = 0;
-    std::size_t read = 0;
-    std::array<char, 96> message{};
-};
-
-void read_bytes(png_structp png, png_bytep into, std::size_t wanted)
-{
-    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
-    if (wanted > source->size - source->read)
-        png_error(png, "the file ends early");
-    std::memcpy(into, source->bytes + source->read, wanted);
-    source->read += wanted;
-}
-
-[[noreturn]] void on_error(png_structp png, png_const_charp message)
-{
-    auto *source = static_cast<PngSource *>(png_get_error_ptr(png));
-    const std::size_t length = std::min(std::strlen(message), source->message.size() - 1);
-    std::memcpy(source->message.data(), message, length);
-    source->message[length] = '\0';
-    png_longjmp(png, 1);
-}
-
-// A warning leaves the picture readable; nothing is printed.
-void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
-
-// The steps that can fail, each returning false when libpng stopped.
-// NOLINTBEGIN(cert-err52-cpp): libpng reports errors only by longjmp.
-bool read_header(png_structp png, png_infop info)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    png_read_info(png, info);
-    return true;
-}
-
-// Asks for one byte a pixel for a palette picture (its index), and 8-bit
-// RGBA for any other.
-bool prepare_rows(png_structp png, png_infop info, bool indexed, bool interlaced)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    if (indexed) {
-        png_set_packing(png);
-    } else {
-        png_set_expand(png);
-        png_set_scale_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    }
-    if (interlaced)
-        (void)png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    return true;
-}
-
-bool read_row(png_structp png, png_bytep row)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    png_read_row(png, row, nullptr);
-    return true;
-}
-
-bool read_whole(png_structp png, png_bytepp rows)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    png_read_image(png, rows);
-    return true;
-}
-
-// Reads on to the end, so that a file cut after its last row is found out.
-bool read_end(png_structp png)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    png_read_end(png, nullptr);
-    return true;
-}
-// NOLINTEND(cert-err52-cpp)
-
-struct PngReader {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-
-    PngReader() = default;
-    PngReader(const PngReader &) = delete;
-    PngReader &operator=(const PngReader &) = delete;
-    PngReader(PngReader &&) = delete;
-    PngReader &operator=(PngReader &&) = delete;
-    ~PngReader()
-    {
-        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    }
-};
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t offset)
 {
@@ -224,7 +109,7 @@ RowsRead read_rows(const PngReader &state, const Layout &layout, const PictureIn
     std::vector<Rgba> pixels(static_cast<std::size_t>(layout.width));
     std::vector<png_byte> row(layout.row_bytes);
     for (int y = 0; y < layout.height; ++y) {
-        if (!read_row(state.png, row.data()))
+        if (!read_png_row(state.png, row.data()))
             return RowsRead::stopped_by_libpng;
         if (!hand_png_row(reader, layout, info, y, row.data(), pixels))
             return RowsRead::index_past_palette;
@@ -240,23 +125,13 @@ RowsRead read_interlaced(const PngReader &state, const Layout &layout, const Pic
     std::vector<png_bytep> rows(height);
     for (std::size_t y = 0; y < height; ++y)
         rows[y] = whole.data() + y * layout.row_bytes;
-    if (!read_whole(state.png, rows.data()))
+    if (!read_png_image(state.png, rows.data()))
         return RowsRead::stopped_by_libpng;
     std::vector<Rgba> pixels(static_cast<std::size_t>(layout.width));
     for (int y = 0; y < layout.height; ++y)
         if (!hand_png_row(reader, layout, info, y, rows[static_cast<std::size_t>(y)], pixels))
             return RowsRead::index_past_palette;
     return RowsRead::all;
-}
-
-void limit(png_structp png)
-{
-    constexpr auto largest_side = static_cast<png_uint_32>(largest_picture_side);
-    png_set_user_limits(png, largest_side, largest_side);
-    png_set_chunk_malloc_max(png, largest_chunk);
-    png_set_chunk_cache_max(png, most_chunks_kept);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    keep_exif_chunk(png);
 }
 
 } // namespace
@@ -270,14 +145,9 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
 
     PngSource source{bytes.data(), bytes.size()};
     PngReader state;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
-    if (state.png != nullptr)
-        state.info = png_create_info_struct(state.png);
-    if (state.info == nullptr)
+    if (!open_png(state, source))
         return decode_result(DecodeStatus::damaged, info, "out of memory");
-    png_set_read_fn(state.png, &source, read_bytes);
-    limit(state.png);
-    if (!read_header(state.png, state.info))
+    if (!read_png_header(state.png, state.info))
         return decode_result(DecodeStatus::damaged, info, source.message.data());
 
     info.width = static_cast<int>(png_get_image_width(state.png, state.info));
@@ -292,7 +162,7 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
     const auto colours = png_colours(
         bytes, (png_get_color_type(state.png, state.info) & PNG_COLOR_MASK_COLOR) == 0, info);
     const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
-    if (!prepare_rows(state.png, state.info, indexed, interlaced))
+    if (!prepare_png_rows(state.png, state.info, indexed, interlaced))
         return decode_result(DecodeStatus::damaged, info, source.message.data());
     const int channels = png_get_channels(state.png, state.info);
     if (png_get_bit_depth(state.png, state.info) != 8 || channels != (indexed ? 1 : 4))
@@ -306,7 +176,7 @@ DecodeResult decode_png(std::string_view bytes, const RowReader &reader)
                                      : read_rows(state, layout, info, reader);
     if (read == RowsRead::index_past_palette)
         return decode_result(DecodeStatus::damaged, info, index_past_palette);
-    if (read == RowsRead::stopped_by_libpng || !read_end(state.png))
+    if (read == RowsRead::stopped_by_libpng || !read_png_end(state.png))
         return decode_result(DecodeStatus::damaged, info, source.message.data());
     return decode_result(DecodeStatus::decoded, info, "");
 }

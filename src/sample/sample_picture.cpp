@@ -5,6 +5,7 @@
 //   band's edge, 236-255 the band; the rest a grey ramp, unused.
 #include "sample/sample_picture.h"
 
+#include "picture/colour_index.h"
 #include "picture/startup_bitmap.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ constexpr std::uint8_t ground = 217;
 constexpr std::uint8_t lettering = 232;
 constexpr std::uint8_t shadow = 233;
 constexpr std::uint8_t band_edge = 234;
-constexpr std::uint8_t band = 236;
+// The band starts where huespin starts the animation unless told otherwise.
+constexpr std::uint8_t band = default_colour_index;
 
 struct Canvas {
     Palette palette{};

@@ -1,12 +1,14 @@
-# The libraries the picture decoders call: zlib, libpng, libjpeg-turbo and
-# Little CMS 2 (giflib is found beside them in the top-level file). A native build links
-# the installed ones, statically when the programs are; a cross build has
-# none installed, so each is built here from Debian's source package with
-# the same compiler, as giflib is.
+# The picture libraries: giflib, which reads GIF and writes the preview's
+# GIF, and zlib, libpng, libjpeg-turbo and Little CMS 2, which the other
+# decoders call. A native build links the installed ones, statically when
+# the programs are; a cross build has none installed, so each is built
+# here from Debian's source package with the same compiler.
 #
 # PNG is read with libpng rather than a smaller decoder such as libspng:
 # Debian ships libpng's security fixes steadily, and it is the library the
 # user's own system already trusts with the same files.
+set(HUESPIN_GIFLIB_SOURCE "" CACHE PATH
+    "giflib's sources (apt-get source giflib), built here instead of an installed giflib")
 set(HUESPIN_ZLIB_SOURCE "" CACHE PATH
     "zlib's sources (apt-get source zlib), built here instead of an installed zlib")
 set(HUESPIN_PNG_SOURCE "" CACHE PATH
@@ -21,22 +23,37 @@ function(huespin_third_party target)
     set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 endfunction()
 
-# find_package for a library that must be there, static where the programs
-# are linked statically.
+# find_package for a library that must be there, at least the version
+# given after the three arguments if any, static where the programs are
+# linked statically.
 macro(huespin_find_library package debian_package source_option)
     if(link_statically)
         set(saved_suffixes ${CMAKE_FIND_LIBRARY_SUFFIXES})
         set(CMAKE_FIND_LIBRARY_SUFFIXES ${CMAKE_STATIC_LIBRARY_SUFFIX})
     endif()
-    find_package(${package})
+    find_package(${package} ${ARGN})
     if(link_statically)
         set(CMAKE_FIND_LIBRARY_SUFFIXES ${saved_suffixes})
     endif()
     if(NOT ${package}_FOUND)
-        message(FATAL_ERROR "${package} was not found: on Debian, apt-get install "
+        string(STRIP "${package} ${ARGN}" wanted)
+        message(FATAL_ERROR "${wanted} was not found: on Debian, apt-get install "
             "${debian_package}; for a cross build, point ${source_option} at its sources")
     endif()
 endmacro()
+
+if(HUESPIN_GIFLIB_SOURCE)
+    add_library(huespin_giflib STATIC)
+    foreach(file dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c
+            openbsd-reallocarray.c)
+        target_sources(huespin_giflib PRIVATE ${HUESPIN_GIFLIB_SOURCE}/${file})
+    endforeach()
+    target_include_directories(huespin_giflib SYSTEM PUBLIC ${HUESPIN_GIFLIB_SOURCE})
+    huespin_third_party(huespin_giflib)
+    add_library(GIF::GIF ALIAS huespin_giflib)
+else()
+    huespin_find_library(GIF libgif-dev HUESPIN_GIFLIB_SOURCE 5.1)
+endif()
 
 # zlib: its own CMake is not run, since it renames zconf.h inside the
 # source tree; its C files alone make the library. An installed libpng
