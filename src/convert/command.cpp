@@ -55,33 +55,6 @@ struct Inputs {
     OutputRules rules;
 };
 
-std::optional<FillMode> fill_mode(const std::string &name)
-{
-    if (name == "fill")
-        return FillMode::fill;
-    if (name == "fit")
-        return FillMode::fit;
-    if (name == "stretch")
-        return FillMode::stretch;
-    return std::nullopt;
-}
-
-// FIRST-LAST, two rows of the picture from 0 to 399, the first not below
-// the last.
-std::optional<BandRows> band_rows(const std::string &text)
-{
-    const std::size_t dash = text.find('-');
-    if (dash == std::string::npos)
-        return std::nullopt;
-    const auto first = parse_decimal(std::string_view(text).substr(0, dash), startup_height - 1);
-    const auto last = parse_decimal(std::string_view(text).substr(dash + 1), startup_height - 1);
-    const auto *const top = std::get_if<unsigned>(&first);
-    const auto *const bottom = std::get_if<unsigned>(&last);
-    if (top == nullptr || bottom == nullptr || *top > *bottom)
-        return std::nullopt;
-    return BandRows{static_cast<int>(*top), static_cast<int>(*bottom)};
-}
-
 // Reads one option into options; returns the exit status when the run
 // ends here, which is told.
 std::optional<int> take_option(const CommandOption &option, Options &options)
@@ -108,23 +81,19 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
         return std::nullopt;
     }
     case 'm':
-        if (const auto mode = fill_mode(option.argument)) {
+        if (const auto mode = fill_mode_named(option.argument)) {
             options.settings.mode = *mode;
             return std::nullopt;
         }
-        return usage_error(speaker, "-m takes fill, fit or stretch, not ", option.argument);
-    case 'b':
+        return usage_error(speaker, fill_mode_problem(option.argument));
+    case 'b': {
         options.band_given = true;
-        if (option.argument == "none") {
-            options.settings.band.reset();
-            return std::nullopt;
-        }
-        if (const auto rows = band_rows(option.argument)) {
-            options.settings.band = rows;
-            return std::nullopt;
-        }
-        return usage_error(speaker, "-b takes rows FIRST-LAST from 0 to 399, or none, not ",
-                           option.argument);
+        BandOption band = parse_band_option(option.argument);
+        if (!band.problem.empty())
+            return usage_error(speaker, band.problem);
+        options.settings.band = band.rows;
+        return std::nullopt;
+    }
     case 'a':
         if (option.argument.empty())
             return usage_error(speaker, "-a takes a picture");
@@ -150,17 +119,14 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
     if (operands.size() != 1)
         return usage_error(speaker, operands.empty() ? "no picture named" : "too many arguments");
     options.picture = operands[0];
+    // -b none goes with -a no more than rows do.
     if (options.layer && options.band_given)
-        return usage_error(speaker,
-                           "-a and -b do not go together: the layer takes the band's place");
+        return usage_error(speaker, layer_with_band_problem);
     if (options.layer)
         options.settings.band.reset();
-    const bool animated = options.layer || options.settings.band;
-    if (animated && options.colour && !palette_cycles(options.settings.start))
-        return usage_error(speaker, options.layer ? "start colour 0 animates nothing; a layer "
-                                                    "needs a start colour from 1 to 255"
-                                                  : "start colour 0 animates nothing; give -b "
-                                                    "none for a still picture");
+    const std::string problem = settings_problem(options.settings, options.layer.has_value());
+    if (!problem.empty())
+        return usage_error(speaker, problem);
     return std::nullopt;
 }
 
@@ -337,8 +303,7 @@ int convert(const Options &options)
         return *status;
     }
     Report report = report_for(logo, gif);
-    say(report, conversion_lines({options.picture, options.layer.value_or("")}, options.settings,
-                                 conversion));
+    say(report, conversion_lines({options.picture, options.layer.value_or("")}, conversion));
     say(report, logo_line(options.logo, conversion));
     if (options.gif) {
         // The GIF must not land on the startup picture just written either.
@@ -346,7 +311,7 @@ int convert(const Options &options)
         if (const auto status = write_preview(*options.gif, conversion.bytes, gif, inputs, report))
             return *status;
     }
-    say(report, conversion_warnings(options.settings, conversion, options.colour));
+    say(report, conversion_warnings(conversion, options.colour));
     return report_whole(speaker, report) ? convert_written : convert_failed;
 }
 

@@ -24,57 +24,7 @@ struct Canvas {
     std::vector<bool> animated = std::vector<bool>(startup_pixel_count);
 };
 
-// In a JPEG layer without alpha, a pixel no brighter than this in any
-// channel counts as black.
-constexpr int jpeg_black = 23;
-
-// The picture's own pixels' part of info, for the rows that follow.
-struct Decoding {
-    PictureInfo info;
-    std::vector<Rgba> opaque_where_not_black;
-};
-
 using Scaled = ScaledPicture;
-
-// The decoder's callbacks, filling scaled.
-RowReader reader_for(FillMode mode, bool is_layer, Scaled &scaled, Decoding &decoding)
-{
-    RowReader reader;
-    // A JPEG is decoded whole, never shrunk inside its decoder, which
-    // would average its pixels in sRGB rather than in linear light, and so
-    // darken its fine bright lines.
-    reader.reduction = [&decoding](const PictureInfo &info) {
-        decoding.info = info;
-        return 1;
-    };
-    reader.begin = [&scaled, &decoding, mode, is_layer](int width, int height) {
-        scaled.width = width;
-        scaled.height = height;
-        const Orientation orientation = decoding.info.orientation;
-        scaled.placement = place_shown(width, height, orientation, mode);
-        scaled.colours = start_area_resampling(width, height, orientation, scaled.placement);
-        if (is_layer && !decoding.info.palette.empty())
-            scaled.indices = start_index_sampling(width, height, orientation, scaled.placement);
-    };
-    reader.row = [&scaled, &decoding, is_layer](int y, const Rgba *pixels,
-                                                const std::uint8_t *indices) {
-        if (is_layer && !decoding.info.has_alpha) {
-            // A JPEG's compression leaves noise around black, which would
-            // otherwise ring the layer's shapes with flashing blocks.
-            const int black = decoding.info.format == PictureFormat::jpeg ? jpeg_black : 0;
-            auto &opaque = decoding.opaque_where_not_black;
-            opaque.assign(pixels, pixels + scaled.width);
-            for (Rgba &pixel : opaque)
-                pixel.alpha =
-                    pixel.red <= black && pixel.green <= black && pixel.blue <= black ? 0 : 255;
-            pixels = opaque.data();
-        }
-        add_row(scaled.colours, y, pixels);
-        if (indices != nullptr && !scaled.indices.indices.empty())
-            sample_row(scaled.indices, y, pixels, indices);
-    };
-    return reader;
-}
 
 Colour over_black(const LinearPixel &pixel)
 {
@@ -93,12 +43,12 @@ Colour unblended(const LinearPixel &pixel)
 // part when it runs the other way: entry start + i becomes
 // start + (count - 1 - i), for its pixels and its colour alike, so that the
 // first frame looks the same and the rotation runs backwards.
-void place_animated(Canvas &canvas, std::uint8_t start, const std::vector<Rgb> &colours,
-                    bool reversed)
+void place_animated(Canvas &canvas, const ConvertPlan &plan, const std::vector<Rgb> &colours)
 {
+    const std::size_t start = plan.start;
     const std::size_t count = colours.size();
     const auto mirrored = [&](std::size_t entry) {
-        return reversed ? start + (count - 1 - (entry - start)) : entry;
+        return plan.reversed ? start + (count - 1 - (entry - start)) : entry;
     };
     for (std::size_t i = 0; i < count; ++i)
         canvas.palette[mirrored(start + i)] = colours[i];
@@ -109,15 +59,15 @@ void place_animated(Canvas &canvas, std::uint8_t start, const std::vector<Rgb> &
 
 // A rainbow across the width, one colour for each animated entry, rising
 // left to right.
-void draw_band(Canvas &canvas, const BandRows &band, std::uint8_t start)
+void draw_band(Canvas &canvas, const BandRows &band, const ConvertPlan &plan)
 {
-    const std::size_t count = animated_entry_count(start);
+    const std::size_t count = plan.animated_entries;
     for (auto y = static_cast<std::size_t>(band.first); y <= static_cast<std::size_t>(band.last);
          ++y) {
         for (std::size_t x = 0; x < startup_width; ++x) {
             const std::size_t at = y * startup_width + x;
             canvas.animated[at] = true;
-            canvas.entries[at] = static_cast<std::uint8_t>(start + x * count / startup_width);
+            canvas.entries[at] = static_cast<std::uint8_t>(plan.start + x * count / startup_width);
         }
     }
 }
@@ -152,12 +102,12 @@ std::vector<std::size_t> own_cycle(const Scaled &layer)
 // author's order, the k-th in entry start + k, so that the rotation steps
 // through them one a frame as the band does; the entries beyond take them
 // again, as far as the screen shows them apart.
-std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer, std::uint8_t start,
+std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer,
+                                         const ConvertPlan &plan,
                                          const std::vector<std::size_t> &cycle)
 {
-    const std::size_t count = animated_entry_count(start);
     std::vector<Rgb> wanted;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < plan.animated_entries; ++i) {
         const Rgba &colour = layer.decoded.info.palette[cycle[i % cycle.size()]];
         wanted.push_back({colour.red, colour.green, colour.blue});
     }
@@ -169,14 +119,14 @@ std::vector<Rgb> draw_layer_in_own_order(Canvas &canvas, const Scaled &layer, st
             continue;
         canvas.animated[at] = true;
         canvas.entries[at] =
-            static_cast<std::uint8_t>(start + place_in_cycle[layer.indices.indices[at]]);
+            static_cast<std::uint8_t>(plan.start + place_in_cycle[layer.indices.indices[at]]);
     }
     return distinct_vga_colours(wanted, {});
 }
 
 // Any other layer is reduced to the animated entries, its colours laid
 // around the hue circle so that the rotation flows through them.
-std::vector<Rgb> draw_layer_reduced(Canvas &canvas, const Scaled &layer, std::uint8_t start)
+std::vector<Rgb> draw_layer_reduced(Canvas &canvas, const Scaled &layer, const ConvertPlan &plan)
 {
     std::vector<WeightedColour> covering;
     std::vector<Colour> colours(startup_pixel_count);
@@ -188,15 +138,15 @@ std::vector<Rgb> draw_layer_reduced(Canvas &canvas, const Scaled &layer, std::ui
         colours[at] = unblended(pixel);
         covering.push_back({colours[at], 1});
     }
-    std::vector<Rgb> palette =
-        in_hue_order(choose_colours(covering, animated_entry_count(start), {}));
-    map_to_palette(colours, canvas.animated, startup_width, palette, start, false, canvas.entries);
+    std::vector<Rgb> palette = in_hue_order(choose_colours(covering, plan.animated_entries, {}));
+    map_to_palette(colours, canvas.animated, startup_width, palette, plan.start, false,
+                   canvas.entries);
     return palette;
 }
 
 // The still part: black in entry 0, the picture's own colours after it,
 // its pixels mapped to them.
-std::size_t draw_still_part(Canvas &canvas, const Scaled &picture, std::size_t entries, bool dither)
+std::size_t draw_still_part(Canvas &canvas, const Scaled &picture, const ConvertPlan &plan)
 {
     std::vector<bool> still(startup_pixel_count);
     std::vector<Colour> colours(startup_pixel_count);
@@ -209,10 +159,10 @@ std::size_t draw_still_part(Canvas &canvas, const Scaled &picture, std::size_t e
     }
     const Rgb black{0, 0, 0};
     std::vector<Rgb> palette{black};
-    const std::vector<Rgb> chosen = choose_colours(weighted, entries - 1, {black});
+    const std::vector<Rgb> chosen = choose_colours(weighted, plan.still_entries - 1, {black});
     palette.insert(palette.end(), chosen.begin(), chosen.end());
     std::copy(palette.begin(), palette.end(), canvas.palette.begin());
-    map_to_palette(colours, still, startup_width, palette, 0, dither, canvas.entries);
+    map_to_palette(colours, still, startup_width, palette, 0, plan.dither, canvas.entries);
     return palette.size();
 }
 
@@ -221,24 +171,65 @@ void report_placement(const Scaled &picture, Conversion &conversion)
     conversion.picture = picture.decoded.info;
     conversion.used = picture.placement.used;
     conversion.filled = picture.placement.filled;
-    conversion.delivered_width = picture.width;
-    conversion.delivered_height = picture.height;
+}
+
+// The layer as the animated part.
+void draw_layer(Canvas &canvas, const Scaled &layer, Conversion &conversion)
+{
+    const ConvertPlan &plan = conversion.plan;
+    const std::vector<std::size_t> cycle = own_cycle(layer);
+    const bool own_order = !cycle.empty() && cycle.size() <= plan.animated_entries;
+    const std::vector<Rgb> colours = own_order ? draw_layer_in_own_order(canvas, layer, plan, cycle)
+                                               : draw_layer_reduced(canvas, layer, plan);
+    conversion.layer_colour_count = own_order ? cycle.size() : plan.animated_entries;
+    place_animated(canvas, plan, colours);
+    conversion.layer = layer.decoded.info;
+    conversion.layer_colours = own_order ? LayerColours::own_order : LayerColours::reduced;
+    conversion.layer_pixels =
+        static_cast<std::size_t>(std::count(canvas.animated.begin(), canvas.animated.end(), true));
+}
+
+std::string mode_name(FillMode mode)
+{
+    return std::string(fill_mode_names.at(static_cast<std::size_t>(mode)));
+}
+
+// Why a decoded picture cannot be converted as good settings ask: it was
+// laid out for another mode, or not made by scale_picture at all.
+std::string scaled_problem(const Scaled &picture, FillMode mode)
+{
+    if (picture.decoded.status != DecodeStatus::decoded)
+        return {};
+    const std::size_t indices = picture.indices.indices.size();
+    if (picture.colours.pixels.size() != startup_pixel_count ||
+        (indices != 0 &&
+         (indices != startup_pixel_count || picture.indices.alpha.size() != indices)))
+        return "the picture was not scaled onto the screen";
+    if (picture.mode != mode)
+        return "the picture was scaled for " + mode_name(picture.mode) + ", not " + mode_name(mode);
+    return {};
+}
+
+ConvertResult refused(std::string problem)
+{
+    ConvertResult result;
+    result.status = ConvertStatus::settings_refused;
+    result.problem = std::move(problem);
+    return result;
 }
 
 } // namespace
 
-ScaledPicture scale_picture(std::string_view picture, FillMode mode, bool is_layer)
-{
-    ScaledPicture scaled;
-    Decoding decoding;
-    scaled.decoded = decode_picture(picture, reader_for(mode, is_layer, scaled, decoding));
-    finish_rows(scaled.colours);
-    return scaled;
-}
-
 ConvertResult convert_scaled(const ScaledPicture &picture, const ScaledPicture *layer,
                              const ConvertSettings &settings)
 {
+    std::string problem = settings_problem(settings, layer != nullptr);
+    if (problem.empty())
+        problem = scaled_problem(picture, settings.mode);
+    if (problem.empty() && layer != nullptr)
+        problem = scaled_problem(*layer, settings.mode);
+    if (!problem.empty())
+        return refused(std::move(problem));
     ConvertResult result;
     result.decoded = picture.decoded;
     if (picture.decoded.status != DecodeStatus::decoded) {
@@ -251,37 +242,27 @@ ConvertResult convert_scaled(const ScaledPicture &picture, const ScaledPicture *
         return result;
     }
     Conversion &conversion = result.conversion;
+    conversion.plan = plan_conversion(settings, layer != nullptr);
+    const ConvertPlan &plan = conversion.plan;
     report_placement(picture, conversion);
     Canvas canvas;
-    const bool animated = layer != nullptr || settings.band;
-    const std::uint8_t start = animated ? settings.start : 0;
     if (layer != nullptr) {
-        const std::vector<std::size_t> cycle = own_cycle(*layer);
-        const bool own_order = !cycle.empty() && cycle.size() <= animated_entry_count(start);
-        const std::vector<Rgb> colours = own_order
-                                             ? draw_layer_in_own_order(canvas, *layer, start, cycle)
-                                             : draw_layer_reduced(canvas, *layer, start);
-        conversion.layer_colour_count = own_order ? cycle.size() : animated_entry_count(start);
-        place_animated(canvas, start, colours, settings.reversed);
-        conversion.layer = layer->decoded.info;
-        conversion.layer_colours = own_order ? LayerColours::own_order : LayerColours::reduced;
-        conversion.layer_pixels = static_cast<std::size_t>(
-            std::count(canvas.animated.begin(), canvas.animated.end(), true));
-    } else if (settings.band) {
-        draw_band(canvas, *settings.band, start);
-        place_animated(canvas, start, rainbow_colours(animated_entry_count(start)),
-                       settings.reversed);
+        draw_layer(canvas, *layer, conversion);
+    } else if (plan.band) {
+        draw_band(canvas, *plan.band, plan);
+        place_animated(canvas, plan, rainbow_colours(plan.animated_entries));
     }
-    const std::size_t still_entries = animated ? start : palette_entries;
-    conversion.still_colours = draw_still_part(canvas, picture, still_entries, settings.dither);
-    conversion.start = start;
-    conversion.bytes = startup_bitmap_bytes(canvas.palette, canvas.entries, start);
+    conversion.still_colours = draw_still_part(canvas, picture, plan);
+    conversion.start = plan.start;
+    conversion.bytes = startup_bitmap_bytes(canvas.palette, canvas.entries, plan.start);
     return result;
 }
 
 ConvertResult convert_picture(std::string_view picture, std::optional<std::string_view> layer,
                               const ConvertSettings &settings)
 {
+    if (std::string problem = settings_problem(settings, layer.has_value()); !problem.empty())
+        return refused(std::move(problem));
     const ScaledPicture scaled = scale_picture(picture, settings.mode, false);
     if (scaled.decoded.status != DecodeStatus::decoded || !layer)
         return convert_scaled(scaled, nullptr, settings);

@@ -1,7 +1,9 @@
 // The startup picture's colours: the screen's VGA palette, which shows 64
 // levels a channel; choosing the colours for a picture at those levels;
 // and laying colours around the hue circle. Mapping pixels to them is
-// dither.h's.
+// dither.h's. The screen's colour cells are vga_cells.cpp's, the median
+// cut median_cut.cpp's, its refinement palette.cpp's, and the hue order
+// hue_order.cpp's.
 //
 // Everything here gives the same result, to the bit, on every system and
 // compiler the programs are built with (Linux, Windows, WebAssembly): only

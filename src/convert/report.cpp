@@ -2,7 +2,6 @@
 #include "convert/report.h"
 
 #include "picture/bitmap_layout.h"
-#include "picture/palette_cycle.h"
 #include "picture/wording.h"
 
 #include <algorithm>
@@ -46,17 +45,12 @@ std::string fit_line(const Area &filled)
            (bars ? ", with black bars" : "");
 }
 
-// The part used is told in the picture's own pixels, though a large JPEG
-// is decoded smaller.
-std::string screen_line(const ConvertSettings &settings, const Conversion &conversion)
+std::string screen_line(const Conversion &conversion)
 {
-    const double stored = conversion.picture.width;
-    const double factor = stored / conversion.delivered_width;
     const Area &used = conversion.used;
-    switch (settings.mode) {
+    switch (conversion.plan.mode) {
     case FillMode::fill:
-        return "fill, the middle " + rounded(used.width * factor, used.height * factor) +
-               " of its pixels";
+        return "fill, the middle " + rounded(used.width, used.height) + " of its pixels";
     case FillMode::fit:
         return fit_line(conversion.filled);
     case FillMode::stretch:
@@ -90,21 +84,20 @@ std::optional<std::string> orientation_wording(Orientation orientation)
     return std::nullopt;
 }
 
-std::string direction(const ConvertSettings &settings)
+std::string direction(const ConvertPlan &plan)
 {
-    return settings.reversed ? "moving left to right" : "moving right to left";
+    return plan.reversed ? "moving left to right" : "moving right to left";
 }
 
-std::string animated_line(const ConversionNames &names, const ConvertSettings &settings,
-                          const Conversion &conversion)
+std::string animated_line(const ConversionNames &names, const Conversion &conversion)
 {
-    const std::uint8_t start = conversion.start;
-    if (!palette_cycles(start))
+    const ConvertPlan &plan = conversion.plan;
+    if (plan.animated_entries == 0)
         return "none: byte 50 is 0, so Windows 95 shows the picture still";
-    const std::size_t count = animated_entry_count(start);
-    const std::string where = " (" + entries(start, 255) + "), " + direction(settings);
+    const std::size_t count = plan.animated_entries;
+    const std::string where = " (" + entries(plan.start, 255) + "), " + direction(plan);
     if (!conversion.layer) {
-        const BandRows &band = *settings.band;
+        const BandRows &band = *plan.band;
         return "band in rows " + std::to_string(band.first) + " to " + std::to_string(band.last) +
                ", " + counted(count, "colour") + where;
     }
@@ -142,9 +135,9 @@ std::optional<std::string> profile_warning(const std::string &whose, const Profi
 
 std::optional<std::string> why_nothing_moves(const Conversion &conversion)
 {
-    if (!palette_cycles(conversion.start))
+    if (conversion.plan.animated_entries == 0)
         return std::nullopt;
-    if (animated_entry_count(conversion.start) == 1)
+    if (conversion.plan.animated_entries == 1)
         return std::string("only colour 255 cycles, into itself, so nothing will move");
     if (conversion.layer && conversion.layer_pixels == 0)
         return std::string("the layer covers no pixel of the screen, so nothing will move");
@@ -153,8 +146,7 @@ std::optional<std::string> why_nothing_moves(const Conversion &conversion)
 
 } // namespace
 
-ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
-                             const Conversion &conversion)
+ReportLines conversion_lines(const ConversionNames &names, const Conversion &conversion)
 {
     const std::size_t still = conversion.still_colours;
     ReportLines lines{"picture: " + described(names.picture, conversion.picture)};
@@ -162,10 +154,11 @@ ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings
         lines.push_back("orientation: " + *turned);
     if (const auto profile = profile_outcome(conversion.picture.colour_profile))
         lines.push_back("colour profile: " + *profile);
-    lines.push_back("screen: " + screen_line(settings, conversion));
+    lines.push_back("screen: " + screen_line(conversion));
     lines.push_back("still colours: " + std::to_string(still) + " (" + entries(0, still - 1) +
-                    ", black in entry 0), " + (settings.dither ? "dithered" : "not dithered"));
-    lines.push_back("animated: " + animated_line(names, settings, conversion));
+                    ", black in entry 0), " +
+                    (conversion.plan.dither ? "dithered" : "not dithered"));
+    lines.push_back("animated: " + animated_line(names, conversion));
     if (conversion.layer) {
         if (const auto turned = orientation_wording(conversion.layer->orientation))
             lines.push_back("layer orientation: " + *turned);
@@ -175,7 +168,7 @@ ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings
     return lines;
 }
 
-ReportLines conversion_warnings(const ConvertSettings &settings, const Conversion &conversion,
+ReportLines conversion_warnings(const Conversion &conversion,
                                 const std::optional<std::string> &colour_given)
 {
     ReportLines lines;
@@ -186,7 +179,7 @@ ReportLines conversion_warnings(const ConvertSettings &settings, const Conversio
             lines.push_back(*warning);
     if (const auto why = why_nothing_moves(conversion))
         lines.push_back("warning: " + *why);
-    if (colour_given && palette_cycles(settings.start) && !palette_cycles(conversion.start))
+    if (colour_given && conversion.plan.start_set_aside)
         lines.push_back("warning: -c " + *colour_given +
                         " has no effect: with -b none the picture is still");
     return lines;
@@ -212,7 +205,8 @@ std::string unreadable_message(const std::string &file_name, const DecodeResult 
             return name + " is " + size + ", more than the " +
                    std::to_string(largest_picture_side) + " pixels a side converted";
         if (width * height > largest_picture_pixels)
-            return name + " is " + size + ", more than the 100 megapixels converted";
+            return name + " is " + size + ", more than the " +
+                   std::to_string(largest_picture_pixels / 1'000'000) + " megapixels converted";
         return name + " is " + size + ", more than can be decoded in the memory allowed";
     }
     case DecodeStatus::damaged:

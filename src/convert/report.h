@@ -20,13 +20,12 @@ struct ConversionNames {
 // "colour profile:" when the picture has one, "screen:", "still colours:",
 // "animated:", then "layer orientation:" and "layer colour profile:" when
 // the layer is turned or has a profile.
-ReportLines conversion_lines(const ConversionNames &names, const ConvertSettings &settings,
-                             const Conversion &conversion);
+ReportLines conversion_lines(const ConversionNames &names, const Conversion &conversion);
 
 // The "warning:" lines: when a colour profile cannot be used, when
 // nothing will move, and when a start colour
 // given, as the text colour_given, was set aside for a still picture.
-ReportLines conversion_warnings(const ConvertSettings &settings, const Conversion &conversion,
+ReportLines conversion_warnings(const Conversion &conversion,
                                 const std::optional<std::string> &colour_given);
 
 // "logo: NAME (N bytes), start colour S".

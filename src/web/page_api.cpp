@@ -274,11 +274,11 @@ EMSCRIPTEN_KEEPALIVE int page_convert(int start, int mode, int band_first, int b
     const Conversion &conversion = result.conversion;
     show(conversion.bytes);
     state.start = conversion.start;
-    ReportLines lines = conversion_lines({state.name, state.layer_name}, settings, conversion);
+    ReportLines lines = conversion_lines({state.name, state.layer_name}, conversion);
     lines.push_back(logo_line("LOGO.SYS", conversion));
     const std::optional<std::string> given =
         *colour_given == '\0' ? std::nullopt : std::optional<std::string>(colour_given);
-    const ReportLines warnings = conversion_warnings(settings, conversion, given);
+    const ReportLines warnings = conversion_warnings(conversion, given);
     lines.insert(lines.end(), warnings.begin(), warnings.end());
     state.text = joined(lines);
     return 0;
