@@ -3,7 +3,7 @@
 
 #include "picture/bitmap_layout.h"
 #include "picture/palette_cycle.h"
-#include "picture/wording.h"
+#include "text/wording.h"
 
 #include <algorithm>
 #include <cmath>
