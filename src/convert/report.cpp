@@ -2,7 +2,7 @@
 #include "convert/report.h"
 
 #include "picture/bitmap_layout.h"
-#include "picture/wording.h"
+#include "text/wording.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #define HUESPIN_CONVERT_REPORT_H
 
 #include "convert/convert.h"
-#include "preview/report.h"
+#include "text/report_lines.h"
 
 #include <optional>
 #include <string>

@@ -5,20 +5,15 @@
 #include "preview/command.h"
 
 #include "picture/colour_index.h"
-#include "picture/palette_cycle.h"
-#include "picture/startup_bitmap.h"
-#include "picture/wording.h"
-#include "preview/animation.h"
-#include "preview/gif_writer.h"
+#include "preview/check.h"
+#include "preview/gif_output.h"
 #include "preview/report.h"
 #include "system/files.h"
 #include "system/messages.h"
 #include "system/options.h"
 #include "system/output.h"
+#include "text/wording.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,14 +24,12 @@ namespace
 constexpr std::string_view usage =
     "usage: huespin-preview [-h] [-o gif] [-d delay] picture [colour]";
 constexpr Speaker speaker{"huespin-preview", usage};
-constexpr unsigned default_delay = 10;
-constexpr unsigned largest_delay = 65535; // a GIF's delay field has 16 bits
 
 struct Options {
     std::string picture;
     std::optional<std::uint8_t> colour; // absent: the picture's own byte 50
     std::string output;                 // empty: named after the picture; "-": standard output
-    unsigned delay = default_delay;
+    unsigned delay = default_gif_delay;
 };
 
 // Reads the options, which come first, as POSIX has them. Returns the exit
@@ -47,16 +40,18 @@ std::optional<int> parse_options(int argc, char **argv, Options &options)
     for (CommandOption option; next_option(argc, argv, "ho:d:", option);) {
         switch (option.letter) {
         case 'h':
-            return say_whole(speaker, usage) ? preview_written : preview_failed;
+            return say_whole(speaker, usage) ? preview_written : failed_status;
         case 'o':
             if (option.argument.empty())
                 return usage_error(speaker, "-o takes a file name, or - for standard output");
             options.output = option.argument;
             break;
         case 'd': {
-            const auto delay = parse_decimal(option.argument, largest_delay);
+            const auto delay = parse_decimal(option.argument, largest_gif_delay);
             if (std::holds_alternative<NumberRefusal>(delay))
-                return usage_error(speaker, "-d takes hundredths of a second, 0 to 65535, not ",
+                return usage_error(speaker,
+                                   "-d takes hundredths of a second, 0 to " +
+                                       std::to_string(largest_gif_delay) + ", not ",
                                    option.argument);
             options.delay = *std::get_if<unsigned>(&delay);
             break;
@@ -81,7 +76,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
         // The message is huespin's own, word for word.
         if (const auto *refusal = std::get_if<NumberRefusal>(&parsed)) {
             (void)print_line(stderr, colour_refusal_message(*refusal, operands[1]));
-            return preview_failed;
+            return failed_status;
         }
         options.colour = *std::get_if<std::uint8_t>(&parsed);
     }
@@ -102,8 +97,9 @@ std::string output_name(const Options &options)
     return options.output == "-" ? "standard output" : shown_name(options.output);
 }
 
-// Opens the GIF's output, refusing any that is the picture. Returns the
-// exit status when it cannot be used, which is told.
+// Opens the GIF's output, refusing any that is the picture, or standard
+// output that is. Returns the exit status when it cannot be used, which
+// is told.
 std::optional<int> open_gif(const Options &options, const FileIdentity &picture, OutputFile &gif)
 {
     const OutputRules rules{{picture}, false};
@@ -111,31 +107,29 @@ std::optional<int> open_gif(const Options &options, const FileIdentity &picture,
                                                       : open_output(options.output, rules, gif);
     switch (status) {
     case OutputStatus::ok:
-        return std::nullopt;
+        break;
     case OutputStatus::is_kept_file:
         complain(speaker, output_name(options),
                  " is the picture itself; name another file with -o");
-        break;
+        return failed_status;
     case OutputStatus::exists:
     case OutputStatus::failed:
-        complain(speaker, "cannot write " + output_name(options) + ": ", gif.error);
-        break;
+        complain(speaker, "cannot write " + output_name(options) + ": ", output_error(gif));
+        return failed_status;
     }
-    return preview_failed;
+    if (!is_standard_output(gif) && same_file(standard_output_identity(), picture)) {
+        complain(speaker, "standard output is the picture itself; send the report elsewhere");
+        return failed_status;
+    }
+    return std::nullopt;
 }
 
-// Writes the animation into gif and makes it whole; returns why it
-// failed, or nothing.
-std::optional<std::string> write_animation(const Animation &animation, unsigned delay,
+// Writes the GIF of check; returns why it failed, or nothing.
+std::optional<std::string> write_animation(const StartupCheck &check, unsigned delay,
                                            OutputFile &gif)
 {
-    const GifWritten written = write_gif(
-        animation, delay, [&gif](std::string_view bytes) { return write_output(gif, bytes); });
-    if (!written.error.empty()) {
-        abandon_output(gif);
-        return gif.error.empty() ? "cannot make the GIF: " + written.error : gif.error;
-    }
-    switch (finish_output(gif)) {
+    const GifOutput written = write_gif_output(check, delay, gif);
+    switch (written.status) {
     case OutputStatus::ok:
         return std::nullopt;
     case OutputStatus::is_kept_file:
@@ -144,7 +138,7 @@ std::optional<std::string> write_animation(const Animation &animation, unsigned 
     case OutputStatus::failed:
         break;
     }
-    return gif.error;
+    return written.error;
 }
 
 int preview(Options options)
@@ -152,47 +146,37 @@ int preview(Options options)
     const FileRead picture = read_file_up_to(options.picture, {largest_picture_file});
     if (!picture.error.empty()) {
         complain(speaker, "cannot read " + shown_name(options.picture) + ": ", picture.error);
-        return preview_failed;
+        return failed_status;
     }
     // Nothing may be said on a standard stream that is the picture, not
     // even why the run ends.
     if (same_file(standard_error_identity(), picture.identity))
-        return preview_failed;
+        return failed_status;
     if (options.output.empty())
         options.output = gif_name_for(options.picture);
     OutputFile gif;
-    const AbandonedUnlessFinished gif_guard(gif);
     if (const auto status = open_gif(options, picture.identity, gif))
         return *status;
-    if (!gif.is_standard_output && same_file(standard_output_identity(), picture.identity)) {
-        abandon_output(gif);
-        complain(speaker, "standard output is the picture itself; send the report elsewhere");
-        return preview_failed;
-    }
 
-    const StartupBitmap bitmap = read_startup_bitmap(picture.bytes);
+    const StartupCheck check =
+        check_startup_picture(options.picture, picture.bytes, options.colour);
     Report report;
-    if (gif.is_standard_output)
+    if (is_standard_output(gif))
         report.stream = stderr;
-    say(report, picture_lines(options.picture, bitmap));
-    const std::optional<std::uint8_t> start = start_colour(options.colour, bitmap);
-    if (start)
-        say(report, start_lines(bitmap, *start, options.colour.has_value()));
+    say(report, check.head);
     int status = preview_problem;
-    if (!bitmap.problems.empty()) {
-        abandon_output(gif);
+    if (!check.shown) {
+        gif = OutputFile{}; // dropped, so that no temporary outlives the line
         say(report, "gif: not written");
-        say(report, problem_lines(bitmap));
-    } else if (const auto error = write_animation(
-                   prepare_animation(bitmap.palette, bitmap.pixels, *start), options.delay, gif)) {
+    } else if (const auto error = write_animation(check, options.delay, gif)) {
         complain(speaker, "cannot write " + output_name(options) + ": ", *error);
-        return preview_failed;
+        return failed_status;
     } else {
-        say(report, gif_line(output_name(options), *start, gif.written));
-        say(report, warning_lines(bitmap, *start));
+        say(report, gif_line(output_name(options), *check.start, output_size(gif)));
         status = preview_written;
     }
-    return report_whole(speaker, report) ? status : preview_failed;
+    say(report, check.tail);
+    return report_whole(speaker, report) ? status : failed_status;
 }
 
 } // namespace

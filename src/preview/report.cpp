@@ -3,7 +3,7 @@
 
 #include "picture/palette_cycle.h"
 #include "picture/startup_screen.h"
-#include "picture/wording.h"
+#include "text/wording.h"
 
 #include <algorithm>
 

@@ -7,13 +7,11 @@
 #define HUESPIN_PREVIEW_REPORT_H
 
 #include "picture/startup_bitmap.h"
+#include "text/report_lines.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
-
-using ReportLines = std::vector<std::string>;
 
 // "picture: NAME (N bytes)", then, as far as the header can be read, its
 // size, depth, compression and palette.

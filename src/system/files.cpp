@@ -65,32 +65,107 @@ FileRead read_file_up_to(const std::string &path, const ReadLimit &limit)
     return file;
 }
 
+void OutputCloser::operator()(OutputState *state) const
+{
+    abandon_output(*state);
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the handle owns the state it frees.
+    delete state;
+}
+
+namespace
+{
+
+// A fresh state for output, abandoning what it held.
+OutputState &fresh(OutputFile &output, const OutputRules &rules)
+{
+    output.state.reset(new OutputState{});
+    output.state->rules = rules;
+    return *output.state;
+}
+
+} // namespace
+
+OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output)
+{
+    OutputState &state = fresh(output, rules);
+    const OutputStatus status = open_file_output(path, state);
+    if (status != OutputStatus::ok)
+        abandon_output(state);
+    return status;
+}
+
+OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
+{
+    OutputState &state = fresh(output, rules);
+    if (lands_on_kept(state, standard_output_identity()))
+        return OutputStatus::is_kept_file;
+    state.fd = standard_output_descriptor();
+    state.is_standard_output = true;
+    return OutputStatus::ok;
+}
+
+bool same_target(const OutputFile &a, const OutputFile &b)
+{
+    if (!a.state || !b.state)
+        return false;
+    if (a.state->is_standard_output || b.state->is_standard_output)
+        return a.state->is_standard_output && b.state->is_standard_output;
+    return same_place(*a.state, *b.state);
+}
+
 bool write_output(OutputFile &output, std::string_view bytes)
 {
     // Enough to make the system calls few, small enough not to matter.
     constexpr std::size_t gathered = std::size_t{1} << 16;
-    output.pending.append(bytes);
-    return output.pending.size() < gathered || flush_output(output);
+    output.state->pending.append(bytes);
+    return output.state->pending.size() < gathered || flush_output(output);
 }
 
 bool flush_output(OutputFile &output)
 {
-    const bool written = write_fully(output, output.pending);
-    output.pending.clear();
+    OutputState &state = *output.state;
+    const bool written = write_fully(state, state.pending);
+    state.pending.clear();
     return written;
 }
 
 OutputStatus finish_output(OutputFile &output)
 {
+    OutputState &state = *output.state;
     if (!flush_output(output)) {
-        abandon_output(output);
+        abandon_output(state);
         return OutputStatus::failed;
     }
-    if (output.is_standard_output) {
-        output.identity = standard_output_identity();
+    if (state.is_standard_output) {
+        state.identity = standard_output_identity();
         return OutputStatus::ok;
     }
-    return finish_file(output);
+    return finish_file(state);
+}
+
+void keep_off(OutputFile &output, const FileIdentity &file)
+{
+    output.state->rules.kept.push_back(file);
+}
+
+std::string output_error(const OutputFile &output)
+{
+    return output.state ? output.state->error : std::string();
+}
+
+std::uint64_t output_size(const OutputFile &output)
+{
+    return output.state ? output.state->written : 0;
+}
+
+FileIdentity output_identity(const OutputFile &output)
+{
+    return output.state ? output.state->identity : FileIdentity{};
+}
+
+bool is_standard_output(const OutputFile &output)
+{
+    return output.state && output.state->is_standard_output;
 }
 
 bool is_kept(const OutputRules &rules, const FileIdentity &file)
@@ -99,7 +174,7 @@ bool is_kept(const OutputRules &rules, const FileIdentity &file)
                        [&file](const FileIdentity &kept) { return same_file(kept, file); });
 }
 
-bool lands_on_kept(OutputFile &output, const FileIdentity &file)
+bool lands_on_kept(OutputState &output, const FileIdentity &file)
 {
     if (!is_kept(output.rules, file))
         return false;
@@ -116,8 +191,6 @@ OutputStatus write_whole_file(const std::string &path, std::string_view bytes,
         status = OutputStatus::failed;
     if (status == OutputStatus::ok)
         status = finish_output(output);
-    else
-        abandon_output(output);
-    error = output.error;
+    error = output_error(output);
     return status;
 }

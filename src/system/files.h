@@ -8,6 +8,7 @@
 #define HUESPIN_SYSTEM_FILES_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,44 +64,45 @@ struct OutputRules {
     bool keep_existing = false;     // fail with exists rather than replace a file
 };
 
-// An output being written. What it holds beyond error and written is the
-// system's business.
+// The system's state of one output, which only the files' own code sees.
+struct OutputState;
+
+struct OutputCloser {
+    void operator()(OutputState *state) const; // abandons the output, then frees it
+};
+
+// An output being written, as a handle: opened by open_output or
+// open_standard_output, written by write_output, made whole by
+// finish_output. An output not finished is abandoned when its handle
+// goes, however the scope ends (memory run out, say): its temporary is
+// removed and the target left as it was. There is no other clean-up.
 struct OutputFile {
-    OutputRules rules;
-    std::string error; // why the last step failed
-    std::uint64_t written = 0;
-    int fd = -1;           // where the bytes go
-    int folder_fd = -1;    // POSIX: the target's folder, opened
-    std::string target;    // the name the output takes over; empty when written directly
-    std::string temporary; // the temporary file's name
-    int slot = -1;         // POSIX: where a signal handler finds the temporary
-    bool is_standard_output = false;
-    std::string pending;   // bytes not yet handed to the system
-    FileIdentity identity; // once finished, the file the bytes are in; refused, the kept file
-    FileIdentity existing; // the file the target names when opened, if there is one
+    std::unique_ptr<OutputState, OutputCloser> state;
 };
 
 // Whether file is one of rules' kept files.
 bool is_kept(const OutputRules &rules, const FileIdentity &file);
 
-// Whether output would land on file, a kept one; if so, notes it as the
-// output's identity, so that the caller can tell which it is.
-bool lands_on_kept(OutputFile &output, const FileIdentity &file);
-
 // Opens path for writing, resolved as the system resolves it when it
 // opens it (no tidying of "..", every link followed). An existing file is
 // replaced only if the system would let the program open it for writing.
+// Any output output held before is abandoned first.
 OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output);
 
-// Whether two opened outputs would land on the same file: the same name in
-// the same folder, or both standard output.
-bool same_target(const OutputFile &a, const OutputFile &b);
-
-// Standard output as an output, unless it is the file to be kept.
+// Standard output as an output, unless it is a kept file.
 OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output);
 
+// Whether two opened outputs would land on the same file: both write
+// standard output, or both take the place of the same name in the same
+// folder. A device or a FIFO written as it is, and a second name (a hard
+// link; on Windows, a short 8.3 name) of a file, are targets of their own;
+// finish_output's check of kept files stops a second output landing on the
+// first. Windows compares names as it resolves them, letters A to Z in
+// either case.
+bool same_target(const OutputFile &a, const OutputFile &b);
+
 // Writes all of bytes, gathering small writes into larger ones; false,
-// with output.error set, if that fails.
+// with output_error set, if that fails.
 bool write_output(OutputFile &output, std::string_view bytes);
 
 // Hands what write_output has gathered to the system; finish_output does
@@ -109,29 +111,24 @@ bool flush_output(OutputFile &output);
 
 // Makes the output whole: syncs it, renames the temporary over its target
 // and syncs the folder, checking once more that the target is not a kept
-// file, and notes in identity the file it now is. On any failure the
-// temporary is removed.
+// file. On any failure the output is abandoned.
 OutputStatus finish_output(OutputFile &output);
 
-// Gives up the output: the temporary, if any, is removed and the target
-// is left as it was.
-void abandon_output(OutputFile &output);
+// Adds file to the files the output may not land on.
+void keep_off(OutputFile &output, const FileIdentity &file);
 
-// Abandons the output as the scope ends, however it ends (memory run out,
-// say), so that no temporary is left behind; a finished output stays.
-struct AbandonedUnlessFinished {
-    OutputFile &output;
+// Why the last step failed; empty when none did.
+std::string output_error(const OutputFile &output);
 
-    explicit AbandonedUnlessFinished(OutputFile &unfinished) : output(unfinished) {}
-    ~AbandonedUnlessFinished()
-    {
-        abandon_output(output);
-    }
-    AbandonedUnlessFinished(const AbandonedUnlessFinished &) = delete;
-    AbandonedUnlessFinished &operator=(const AbandonedUnlessFinished &) = delete;
-    AbandonedUnlessFinished(AbandonedUnlessFinished &&) = delete;
-    AbandonedUnlessFinished &operator=(AbandonedUnlessFinished &&) = delete;
-};
+// The bytes handed to the system so far.
+std::uint64_t output_size(const OutputFile &output);
+
+// Once finished, the file the bytes are in; refused as is_kept_file, the
+// kept file it would have landed on.
+FileIdentity output_identity(const OutputFile &output);
+
+// Whether the output goes to standard output, by that name or another.
+bool is_standard_output(const OutputFile &output);
 
 // Opens, writes and finishes in one call.
 OutputStatus write_whole_file(const std::string &path, std::string_view bytes,

@@ -56,13 +56,13 @@ HANDLE handle_of(int fd)
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-OutputStatus fail(OutputFile &output, DWORD error)
+OutputStatus fail(OutputState &output, DWORD error)
 {
     output.error = system_error_text(error);
     return OutputStatus::failed;
 }
 
-OutputStatus fail_errno(OutputFile &output, int error)
+OutputStatus fail_errno(OutputState &output, int error)
 {
     output.error = error_text(error);
     return OutputStatus::failed;
@@ -117,7 +117,7 @@ DWORD writable(const std::wstring &path)
     return ERROR_SUCCESS;
 }
 
-OutputStatus create_temporary(const std::wstring &target, OutputFile &output)
+OutputStatus create_temporary(const std::wstring &target, OutputState &output)
 {
     const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -172,21 +172,18 @@ FileIdentity standard_error_identity()
     return identity_of_handle(GetStdHandle(STD_ERROR_HANDLE));
 }
 
-OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output)
+OutputStatus open_file_output(const std::string &path, OutputState &output)
 {
-    output = OutputFile{};
-    output.rules = rules;
     const std::wstring target = full_path(wide_from_utf8(path));
     const Existing existing = look_at(target);
     if (!existing.exists && existing.error != ERROR_FILE_NOT_FOUND)
         return fail(output, existing.error);
-    output.existing = existing.identity;
     output.target = utf8_from_wide(target);
     if (lands_on_kept(output, existing.identity))
         return OutputStatus::is_kept_file;
     if (existing.is_folder)
         return fail_errno(output, EISDIR);
-    if (existing.exists && rules.keep_existing)
+    if (existing.exists && output.rules.keep_existing)
         return OutputStatus::exists;
     if (existing.exists && !existing.on_disk) {
         output.target.clear();
@@ -215,25 +212,17 @@ bool same_path(std::string_view a, std::string_view b)
 
 } // namespace
 
-bool same_target(const OutputFile &a, const OutputFile &b)
+bool same_place(const OutputState &a, const OutputState &b)
 {
-    return same_file(a.existing, b.existing) ||
-           (!a.target.empty() && same_path(a.target, b.target));
+    return !a.target.empty() && same_path(a.target, b.target);
 }
 
-OutputStatus open_standard_output(const OutputRules &rules, OutputFile &output)
+int standard_output_descriptor()
 {
-    output = OutputFile{};
-    output.rules = rules;
-    output.existing = standard_output_identity();
-    if (lands_on_kept(output, output.existing))
-        return OutputStatus::is_kept_file;
-    output.fd = _fileno(stdout);
-    output.is_standard_output = true;
-    return OutputStatus::ok;
+    return _fileno(stdout);
 }
 
-bool write_fully(OutputFile &output, std::string_view bytes)
+bool write_fully(OutputState &output, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 20));
@@ -248,7 +237,7 @@ bool write_fully(OutputFile &output, std::string_view bytes)
     return true;
 }
 
-OutputStatus finish_file(OutputFile &output)
+OutputStatus finish_file(OutputState &output)
 {
     output.identity = identity_of_handle(handle_of(output.fd));
     OutputStatus status = OutputStatus::ok;
@@ -276,7 +265,7 @@ OutputStatus finish_file(OutputFile &output)
     return status;
 }
 
-void abandon_output(OutputFile &output)
+void abandon_output(OutputState &output)
 {
     output.pending.clear();
     if (!output.is_standard_output && output.fd != -1)

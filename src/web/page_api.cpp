@@ -12,7 +12,7 @@
 #include "picture/palette_cycle.h"
 #include "picture/startup_bitmap.h"
 #include "picture/startup_screen.h"
-#include "picture/wording.h"
+#include "text/wording.h"
 #include "preview/animation.h"
 #include "preview/gif_writer.h"
 #include "preview/report.h"

@@ -6,6 +6,7 @@
 #include "convert/palette.h"
 #include "picture/bitmap_layout.h"
 #include "picture/startup_bitmap.h"
+#include "support/command_lines.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
 
@@ -899,42 +900,23 @@ TEST(ConvertFiles, GifNamedAsTheStartupPictureIsRefused)
     }
 }
 
-struct UsageCase : NamedRow {
-    std::vector<std::string> args; // PICTURE stands for a good picture's path
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-using ConvertCommandLine = testing::TestWithParam<UsageCase>;
+using ConvertCommandLine = testing::TestWithParam<CommandLineCase>;
 
 TEST_P(ConvertCommandLine, IsAnsweredAndNothingIsWritten)
 {
-    TempDir dir;
-    write_file(dir.file("photo.png"), smooth_picture(80, 60));
-    std::vector<std::string> args = GetParam().args;
-    for (auto &arg : args)
-        if (arg == "PICTURE")
-            arg = "photo.png";
-    RunOptions in_dir;
-    in_dir.working_dir = dir.path;
-    const ChildRun run = run_convert(args, in_dir);
-    EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err, GetParam().err);
-    EXPECT_EQ(run.exit_code, GetParam().exit_code);
-    EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"photo.png"});
+    expect_answer(convert_binary(), GetParam(), "photo.png", smooth_picture(80, 60));
 }
 
-UsageCase usage_error(const std::string &name, std::vector<std::string> args,
-                      const std::string &message)
+CommandLineCase usage_error(const std::string &name, std::vector<std::string> args,
+                            const std::string &message)
 {
-    return {{name}, std::move(args), 2, "", line("huespin-convert: " + message) + usage_line};
+    return usage_error_case("huespin-convert", name, std::move(args), message, usage_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConvertCommandLine,
     testing::Values(
-        UsageCase{{"Help"}, {"-h"}, 0, usage_line, ""},
+        CommandLineCase{{"Help"}, {"-h"}, 0, usage_line, ""},
         usage_error("NoPicture", {}, "no picture named"),
         usage_error("TooMany", {"PICTURE", "PICTURE"}, "too many arguments"),
         usage_error("UnknownOption", {"-x", "PICTURE"}, "unknown option -x"),
@@ -959,13 +941,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "start colour 0 animates nothing; a layer needs a start colour from 1 to "
                     "255"),
         // A bad colour gets huespin's own message, word for word.
-        UsageCase{
+        CommandLineCase{
             {"ColourNotANumber"}, {"-c", "12a", "PICTURE"}, 2, "", line("12a Was not correct.")},
-        UsageCase{{"ColourTooLarge"},
-                  {"-c", "256", "PICTURE"},
-                  2,
-                  "",
-                  line("Number must be less than 256!")}),
+        CommandLineCase{{"ColourTooLarge"},
+                        {"-c", "256", "PICTURE"},
+                        2,
+                        "",
+                        line("Number must be less than 256!")}),
     row_name);
 
 #ifndef _WIN32

@@ -150,7 +150,7 @@ TEST(PatchStartupPicture, TouchesTheFileWithOneOpenOneWriteOneSyncOneClose)
 }
 
 #ifdef _WIN32
-// Windows' counterpart of the strace injections in huespin_test.cpp: the
+// Windows' counterpart of the strace injections in huespin/command_test.cpp: the
 // patch, linked into this program, meets a failing system call.
 
 BOOL WINAPI write_nothing(HANDLE /*file*/, LPCVOID /*bytes*/, DWORD /*size*/, LPDWORD written,

@@ -1,6 +1,6 @@
 // Reading a startup picture: what is written is read back, rows the right
 // way up. (Broken pictures are tried through the built huespin-preview in
-// preview_test.cpp, and any bytes at all by the fuzzer.)
+// preview/command_test.cpp, and any bytes at all by the fuzzer.)
 #include "picture/startup_bitmap.h"
 #include "support/test_support.h"
 

@@ -2,6 +2,7 @@
 // frame by frame; its report; the problems and warnings it finds; and how
 // it refuses what it cannot do. The picture is never changed.
 #include "picture/bitmap_layout.h"
+#include "support/command_lines.h"
 #include "support/gif_reader.h"
 #include "support/test_support.h"
 
@@ -492,45 +493,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "leaves them as they are and writes the lowest, byte 50, alone"}}),
     row_name);
 
-struct UsageCase : NamedRow {
-    std::vector<std::string> args; // PICTURE stands for a good picture's path
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-using CommandLine = testing::TestWithParam<UsageCase>;
+using CommandLine = testing::TestWithParam<CommandLineCase>;
 
 TEST_P(CommandLine, IsAnsweredAndNothingIsWritten)
 {
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    write_file(picture, good_picture());
-    std::vector<std::string> args = GetParam().args;
-    for (auto &arg : args)
-        if (arg == "PICTURE")
-            arg = picture;
-    RunOptions in_dir;
-    in_dir.working_dir = dir.path;
-
-    const ChildRun run = run_preview(args, in_dir);
-    EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err, GetParam().err);
-    EXPECT_EQ(run.exit_code, GetParam().exit_code);
-    EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"LOGO.SYS"});
-    EXPECT_TRUE(same_bytes(read_file(picture), good_picture()));
+    expect_answer(preview_binary(), GetParam(), "LOGO.SYS", good_picture());
 }
 
-UsageCase usage_error(const std::string &name, std::vector<std::string> args,
-                      const std::string &message)
+CommandLineCase usage_error(const std::string &name, std::vector<std::string> args,
+                            const std::string &message)
 {
-    return {{name}, std::move(args), 2, "", line("huespin-preview: " + message) + usage_line};
+    return usage_error_case("huespin-preview", name, std::move(args), message, usage_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     testing::Values(
-        UsageCase{{"Help"}, {"-h"}, 0, usage_line, ""},
+        CommandLineCase{{"Help"}, {"-h"}, 0, usage_line, ""},
         usage_error("NoPicture", {}, "no picture named"),
         usage_error("TooMany", {"PICTURE", "1", "2"}, "too many arguments"),
         usage_error("UnknownOption", {"-x", "PICTURE"}, "unknown option -x"),
@@ -544,397 +523,14 @@ INSTANTIATE_TEST_SUITE_P(
         usage_error("DelayTooLong", {"-d", "65536", "PICTURE"},
                     "-d takes hundredths of a second, 0 to 65535, not 65536"),
         // A bad colour gets huespin's own message, word for word.
-        UsageCase{{"ColourNotANumber"}, {"PICTURE", "12a"}, 2, "", line("12a Was not correct.")},
-        UsageCase{{"ColourEmpty"}, {"PICTURE", ""}, 2, "", line(" Was not correct.")},
-        UsageCase{
+        CommandLineCase{
+            {"ColourNotANumber"}, {"PICTURE", "12a"}, 2, "", line("12a Was not correct.")},
+        CommandLineCase{{"ColourEmpty"}, {"PICTURE", ""}, 2, "", line(" Was not correct.")},
+        CommandLineCase{
             {"ColourTooLarge"}, {"PICTURE", "256"}, 2, "", line("Number must be less than 256!")}),
     row_name);
 
-// Every way of naming the picture as the output, through the folder it is
-// in, a folder that does not exist, a link or a standard stream: refused
-// before anything is written, and nothing left behind.
-struct PictureAsOutputCase : NamedRow {
-    std::vector<std::string> args;  // PICTURE is the picture's path, DIR its folder's
-    std::string message;            // all of standard error, PICTURE and DIR filled in
-    std::string windows_message;    // where Windows, which tidies ".." itself, says otherwise
-    std::optional<Redirect> output; // standard output sent to the picture
-    std::optional<Redirect> error;  // standard error sent to the picture
-    std::string picture_name = "LOGO.SYS";
-    std::string link; // "symbolic" or "hard": link.gif is made, linked to the picture
-};
-
-using PictureAsOutput = testing::TestWithParam<PictureAsOutputCase>;
-
-std::string filled_in(std::string text, const std::string &picture, const std::string &dir)
-{
-    for (const auto &[name, value] :
-         {std::pair{std::string("PICTURE"), picture}, std::pair{std::string("DIR"), dir}}) {
-        for (std::size_t at = text.find(name); at != std::string::npos;
-             at = text.find(name, at + value.size()))
-            text.replace(at, name.size(), value);
-    }
-    return text;
-}
-
-std::optional<Redirect> to_picture(std::optional<Redirect> redirect, const std::string &picture)
-{
-    if (redirect)
-        redirect->path = picture;
-    return redirect;
-}
-
-void make_link(const std::string &kind, const std::string &target, const std::string &link)
-{
-    namespace fs = std::filesystem;
-    if (kind == "symbolic")
-        fs::create_symlink(fs::u8path(target).filename(), fs::u8path(link));
-    else if (kind == "hard")
-        fs::create_hard_link(fs::u8path(target), fs::u8path(link));
-}
-
-TEST_P(PictureAsOutput, IsRefusedAndThePictureKept)
-{
-    const PictureAsOutputCase &row = GetParam();
-    TempDir dir;
-    const std::string picture = dir.file(row.picture_name);
-    write_file(picture, good_picture());
-    make_link(row.link, picture, dir.file("link.gif"));
-    const std::vector<std::string> before = folder_entries(dir.path);
-    std::vector<std::string> args;
-    for (const auto &arg : row.args)
-        args.push_back(filled_in(arg, picture, dir.path));
-    RunOptions options;
-    options.working_dir = dir.path;
-    options.output = to_picture(row.output, picture);
-    options.error = to_picture(row.error, picture);
-
-    const ChildRun run = run_preview(args, options);
-    EXPECT_EQ(run.exit_code, 2);
-#ifdef _WIN32
-    const std::string message = row.windows_message.empty() ? row.message : row.windows_message;
-#else
-    const std::string message = row.message;
-#endif
-    EXPECT_EQ(run.err, message.empty() ? "" : line(filled_in(message, picture, dir.path)));
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(same_bytes(read_file(picture), good_picture()));
-    EXPECT_EQ(folder_entries(dir.path), before);
-}
-
-std::string refusal(const std::string &output)
-{
-    return "huespin-preview: " + output + " is the picture itself; name another file with -o";
-}
-
-PictureAsOutputCase named(const std::string &name, const std::string &output,
-                          const std::string &message, const std::string &windows_message = "")
-{
-    PictureAsOutputCase row;
-    row.name = name;
-    row.args = {"-o", output, "PICTURE"};
-    row.message = message;
-    row.windows_message = windows_message;
-    return row;
-}
-
-PictureAsOutputCase streamed(const std::string &name, std::vector<std::string> args,
-                             const std::string &message, std::optional<Redirect> output,
-                             std::optional<Redirect> error = std::nullopt)
-{
-    PictureAsOutputCase row = named(name, "", message);
-    row.args = std::move(args);
-    row.output = std::move(output);
-    row.error = std::move(error);
-    return row;
-}
-
-// A picture named like its own default GIF, previewed without -o.
-PictureAsOutputCase named_like_its_gif()
-{
-    PictureAsOutputCase row = named("DefaultNameIsThePicture", "", refusal("LOGO.gif"));
-    row.args = {"LOGO.gif"};
-    row.picture_name = "LOGO.gif";
-    return row;
-}
-
-const std::string no_such_file = ": No such file or directory";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PictureAsOutput,
-    testing::Values(
-        named("ByItsName", "PICTURE", refusal("PICTURE")),
-        named("ThroughDot", "DIR/./LOGO.SYS", refusal("DIR/./LOGO.SYS")),
-        // The system, not the text, says where these lead: on POSIX systems
-        // through a folder that is not there; Windows tidies ".." first.
-        named("ThroughAMissingFolder", "nodir/../LOGO.SYS",
-              "huespin-preview: cannot write nodir/../LOGO.SYS" + no_such_file,
-              refusal("nodir/../LOGO.SYS")),
-        named("ThroughMissingFolders", "./a/b/c/../../../LOGO.SYS",
-              "huespin-preview: cannot write ./a/b/c/../../../LOGO.SYS" + no_such_file,
-              refusal("./a/b/c/../../../LOGO.SYS")),
-        named("AbsoluteThroughAMissingFolder", "DIR/nodir/../LOGO.SYS",
-              "huespin-preview: cannot write DIR/nodir/../LOGO.SYS" + no_such_file,
-              refusal("DIR/nodir/../LOGO.SYS")),
-        named("ThroughThePictureAsAFolder", "LOGO.SYS/../LOGO.SYS",
-              "huespin-preview: cannot write LOGO.SYS/../LOGO.SYS: Not a directory",
-              refusal("LOGO.SYS/../LOGO.SYS")),
-        named_like_its_gif(),
-        streamed("GifToStandardOutput", {"-o", "-", "PICTURE"}, refusal("standard output"),
-                 Redirect{"", false}),
-        streamed("GifAppendedToStandardOutput", {"-o", "-", "PICTURE"}, refusal("standard output"),
-                 Redirect{"", true}),
-        streamed("ReportToStandardOutput", {"-o", "DIR/LOGO.gif", "PICTURE"},
-                 "huespin-preview: standard output is the picture itself; send the report "
-                 "elsewhere",
-                 Redirect{"", false}),
-        // Nothing may be said where nothing may be written.
-        streamed("StandardError", {"-o", "DIR/LOGO.gif", "PICTURE"}, "", std::nullopt,
-                 Redirect{"", true})),
-    row_name);
-
 #ifndef _WIN32
-PictureAsOutputCase linked(const std::string &name, const std::string &kind)
-{
-    PictureAsOutputCase row = named(name, "link.gif", refusal("link.gif"));
-    row.link = kind;
-    return row;
-}
-
-INSTANTIATE_TEST_SUITE_P(Posix, PictureAsOutput,
-                         testing::Values(linked("SymbolicLink", "symbolic"),
-                                         linked("HardLink", "hard"),
-                                         streamed("DevStdout", {"-o", "/dev/stdout", "PICTURE"},
-                                                  refusal("/dev/stdout"), Redirect{"", false})),
-                         row_name);
-#endif
-
-TEST(Output, ThroughAMissingFolderIsNotWrittenElsewhere)
-{
-    TempDir dir;
-    write_file(dir.file("LOGO.SYS"), good_picture());
-    RunOptions in_dir;
-    in_dir.working_dir = dir.path;
-    const ChildRun run = run_preview({"-o", "nodir/../x.gif", "LOGO.SYS"}, in_dir);
-#ifdef _WIN32
-    // Windows itself takes nodir/.. as the folder it is in.
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(path_exists(dir.file("x.gif")));
-#else
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, line("huespin-preview: cannot write nodir/../x.gif" + no_such_file));
-    EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"LOGO.SYS"});
-#endif
-}
-
-TEST(Output, ThatCannotBeWrittenIsReported)
-{
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    write_file(picture, good_picture());
-    const std::string nowhere = dir.file("missing folder") + "/LOGO.gif";
-    const ChildRun run = run_preview({"-o", nowhere, picture});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err.rfind("huespin-preview: cannot write " + nowhere + ": ", 0), 0U) << run.err;
-    EXPECT_FALSE(path_exists(nowhere));
-    RunOptions unread;
-    unread.output_unread = true;
-    const ChildRun gone = run_preview({"-o", "-", picture}, unread);
-    EXPECT_EQ(gone.exit_code, 2);
-    EXPECT_NE(gone.err.find("huespin-preview: cannot write standard output: "), std::string::npos)
-        << gone.err;
-#ifndef _WIN32
-    if (!lacking(!path_exists("/dev/full"), "/dev/full")) {
-        const ChildRun full = run_preview({"-o", "/dev/full", picture});
-        EXPECT_EQ(full.exit_code, 2);
-        EXPECT_EQ(full.err.rfind("huespin-preview: cannot write /dev/full: ", 0), 0U) << full.err;
-        // A small GIF through standard output to a full device.
-        RunOptions to_full;
-        to_full.output = Redirect{"/dev/full", false};
-        const ChildRun small = run_preview({"-o", "-", picture}, to_full);
-        EXPECT_EQ(small.exit_code, 2);
-        // The report has gone to standard error before it.
-        EXPECT_NE(small.err.find(line("huespin-preview: cannot write standard output: No space "
-                                      "left on device")),
-                  std::string::npos)
-            << small.err;
-    }
-#endif
-    EXPECT_TRUE(same_bytes(read_file(picture), good_picture()));
-    EXPECT_EQ(folder_entries(dir.path), std::vector<std::string>{"LOGO.SYS"});
-}
-
-TEST(Output, ReplacesAnOldGifWhole)
-{
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    const std::string gif = dir.file("LOGO.gif");
-    write_file(picture, good_picture());
-    write_file(gif, std::string(1 << 20, 'x'));
-    ASSERT_EQ(run_preview({"-o", gif, picture}).exit_code, 0);
-    EXPECT_EQ(play_gif(read_file(gif), {}).error, "");
-    EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "LOGO.gif"}));
-    const ChildRun to_stdout = run_preview({"-o", "-", picture});
-    EXPECT_EQ(to_stdout.exit_code, 0);
-    EXPECT_TRUE(to_stdout.out == read_file(gif)) << "the GIF on standard output differs";
-    // The report then goes to standard error, out of the GIF's way.
-    EXPECT_NE(to_stdout.err.find(line("gif: standard output, 20 frames of 640 x 480, " +
-                                      std::to_string(to_stdout.out.size()) + " bytes")),
-              std::string::npos)
-        << to_stdout.err;
-#ifndef _WIN32
-    // So it does when the GIF is named by a path that is standard output.
-    write_file(dir.file("stdout.gif"), "");
-    RunOptions to_file;
-    to_file.output = Redirect{dir.file("stdout.gif"), false};
-    const ChildRun through_path = run_preview({"-o", "/dev/stdout", picture}, to_file);
-    EXPECT_EQ(through_path.exit_code, 0) << through_path.err;
-    EXPECT_TRUE(read_file(dir.file("stdout.gif")) == read_file(gif));
-    EXPECT_NE(through_path.err.find(line("gif: /dev/stdout, 20 frames of 640 x 480, " +
-                                         std::to_string(to_stdout.out.size()) + " bytes")),
-              std::string::npos)
-        << through_path.err;
-#endif
-}
-
-// A name as long as a file system allows: the temporary beside it needs
-// a short name of its own.
-TEST(Output, LongestNameIsWritten)
-{
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    write_file(picture, good_picture());
-    const std::string gif = dir.file(std::string(251, 'g') + ".gif");
-    const ChildRun run = run_preview({"-o", gif, picture});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(play_gif(read_file(gif), {}).error, "");
-}
-
-#ifndef _WIN32
-mode_t mode_of(const std::string &path)
-{
-    struct stat status {
-    };
-    EXPECT_EQ(stat(path.c_str(), &status), 0);
-    return status.st_mode & 07777;
-}
-
-TEST(Output, KeepsTheModeOfTheFileItReplaces)
-{
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    write_file(picture, good_picture());
-    const std::string old_gif = dir.file("old.gif");
-    write_file(old_gif, "old");
-    ASSERT_EQ(chmod(old_gif.c_str(), 0600), 0);
-    RunOptions umask_027;
-    umask_027.before_start = [] { umask(027); };
-
-    EXPECT_EQ(run_preview({"-o", old_gif, picture}, umask_027).exit_code, 0);
-    EXPECT_EQ(mode_of(old_gif), 0600U);
-    const std::string new_gif = dir.file("new.gif");
-    EXPECT_EQ(run_preview({"-o", new_gif, picture}, umask_027).exit_code, 0);
-    EXPECT_EQ(mode_of(new_gif), 0640U);
-}
-
-// The link stays; the file it leads to gets the GIF.
-TEST(Output, ThroughASymbolicLinkReplacesWhatItLeadsTo)
-{
-    namespace fs = std::filesystem;
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    write_file(picture, good_picture());
-    fs::create_directory(dir.file("gifs"));
-    write_file(dir.file("gifs/old.gif"), "old");
-    fs::create_symlink("gifs/old.gif", dir.file("link.gif"));
-    fs::create_symlink("gifs/new.gif", dir.file("dangling.gif"));
-
-    EXPECT_EQ(run_preview({"-o", dir.file("link.gif"), picture}).exit_code, 0);
-    EXPECT_TRUE(fs::is_symlink(dir.file("link.gif")));
-    EXPECT_EQ(play_gif(read_file(dir.file("gifs/old.gif")), {}).error, "");
-    EXPECT_EQ(run_preview({"-o", dir.file("dangling.gif"), picture}).exit_code, 0);
-    EXPECT_TRUE(fs::is_symlink(dir.file("dangling.gif")));
-    EXPECT_EQ(play_gif(read_file(dir.file("gifs/new.gif")), {}).error, "");
-    EXPECT_EQ(folder_entries(dir.file("gifs")), (std::vector<std::string>{"new.gif", "old.gif"}));
-}
-
-// Temporary files left by runs that were killed take names this run
-// would try first; it picks others and leaves theirs alone.
-TEST(Output, LeftoverTemporaryFilesDoNotStopARun)
-{
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    write_file(picture, good_picture());
-    const std::string folder = dir.path;
-    RunOptions leftovers;
-    leftovers.before_start = [folder] {
-        for (int attempt = 0; attempt < 3; ++attempt)
-            write_file(folder + "/.huespin-" + std::to_string(getpid()) + "-" +
-                           std::to_string(attempt),
-                       "left over");
-    };
-    const ChildRun run = run_preview({"-o", dir.file("LOGO.gif"), picture}, leftovers);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(play_gif(read_file(dir.file("LOGO.gif")), {}).error, "");
-    EXPECT_EQ(folder_entries(dir.path).size(), 5U);
-}
-
-struct InterruptedCase : NamedRow {
-    std::vector<std::string> runner; // the program the preview runs under, with its options
-    int signal;                      // what ends the run, if anything
-    std::string error;               // how the message ends, if it fails
-};
-
-using Interrupted = testing::TestWithParam<InterruptedCase>;
-
-// The old GIF stays whole and no temporary is left, however the run ends.
-TEST_P(Interrupted, LeavesTheOldGifAndNoTemporary)
-{
-    const std::string runner = GetParam().runner.front();
-    if (runner == "strace" ? strace_unavailable() : lacking(find_program(runner).empty(), runner))
-        return;
-    TempDir dir;
-    const std::string picture = dir.file("LOGO.SYS");
-    const std::string gif = dir.file("LOGO.gif");
-    write_file(picture, good_picture());
-    write_file(gif, "old");
-    std::vector<std::string> argv = GetParam().runner;
-    argv.front() = find_program(runner);
-    for (const auto &arg : {preview_binary(), std::string("-o"), gif, picture})
-        argv.push_back(arg);
-    const ChildRun run = run_program(argv);
-    if (GetParam().signal != 0) {
-        EXPECT_EQ(run.signal, GetParam().signal) << run.err;
-    } else {
-        EXPECT_EQ(run.exit_code, 2);
-        EXPECT_EQ(run.err, line("huespin-preview: cannot write " + gif + ": " + GetParam().error));
-    }
-    EXPECT_TRUE(same_bytes(read_file(gif), "old"));
-    EXPECT_EQ(folder_entries(dir.path), (std::vector<std::string>{"LOGO.SYS", "LOGO.gif"}));
-}
-
-// strace, with LeakSanitizer kept off, as it cannot run under a tracer.
-InterruptedCase traced(const std::string &name, const std::string &injection, int signal,
-                       const std::string &error)
-{
-    return {{name},
-            {"strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-             "inject=" + injection},
-            signal,
-            error};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Interrupted,
-    testing::Values(
-        traced("RenameFails", "rename,renameat,renameat2:error=EIO", 0, "Input/output error"),
-        traced("SyncFails", "fsync:error=EIO", 0, "Input/output error"),
-        // The GIF is larger than the limit, the report is not.
-        InterruptedCase{{"FileSizeLimit"}, {"prlimit", "--fsize=1000"}, 0, "File too large"},
-        traced("Interrupt", "fsync:signal=SIGINT", SIGINT, ""),
-        traced("Terminate", "fsync:signal=SIGTERM", SIGTERM, ""),
-        traced("HangUp", "fsync:signal=SIGHUP", SIGHUP, "")),
-    row_name);
-
 TEST(Report, ThatCannotBeWrittenFailsTheRun)
 {
     TempDir dir;

@@ -1,6 +1,6 @@
 // Small pieces of the programs' reports, worded alike everywhere.
-#ifndef HUESPIN_PICTURE_WORDING_H
-#define HUESPIN_PICTURE_WORDING_H
+#ifndef HUESPIN_TEXT_WORDING_H
+#define HUESPIN_TEXT_WORDING_H
 
 #include <cstdint>
 #include <string>

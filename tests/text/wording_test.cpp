@@ -2,7 +2,7 @@
 // that would break a line or reach the terminal as a command, and bytes
 // that are no UTF-8, escaped; every other name shown as it is, by both
 // programs wherever they show one.
-#include "picture/wording.h"
+#include "text/wording.h"
 
 #include "support/converter_runs.h"
 #include "support/test_support.h"

@@ -1,5 +1,5 @@
 // Numbers in words, and names made safe to show.
-#include "picture/wording.h"
+#include "text/wording.h"
 
 namespace
 {
