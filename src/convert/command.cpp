@@ -68,7 +68,7 @@ std::optional<int> take_option(const CommandOption &option, Options &options)
         return usage_error(speaker, fill_mode_problem(option.argument));
     case 'b': {
         options.band_given = true;
-        BandOption band = parse_band_option(option.argument);
+        const BandOption band = parse_band_option(option.argument);
         if (!band.problem.empty())
             return usage_error(speaker, band.problem);
         options.settings.band = band.rows;

@@ -13,14 +13,9 @@
 #include <cmath>
 #include <limits>
 
-using colour_arithmetic::channel;
-using colour_arithmetic::clamped;
-using colour_arithmetic::clamped_channel;
 using colour_arithmetic::colour_of;
-using colour_arithmetic::difference;
 using colour_arithmetic::distance;
 using colour_arithmetic::scaled;
-using colour_arithmetic::squared_length;
 using colour_arithmetic::sum_of;
 
 namespace

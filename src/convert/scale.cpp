@@ -1,12 +1,29 @@
 // Decoding a picture straight onto the screen's pixels, row by row.
 #include "convert/scale.h"
 
+#include <algorithm>
+
 namespace
 {
 
-// In a JPEG layer without alpha, a pixel no brighter than this in any
-// channel counts as black.
+// In a JPEG layer without alpha, a pixel no more than this above black in
+// any channel counts as black: a JPEG's compression leaves noise around
+// black, which would otherwise ring the layer's shapes with flashing
+// blocks.
 constexpr int jpeg_black = 23;
+
+// The brightest, in each channel, that a layer's pixel may be and count as
+// black: the layer's own black, which a colour profile may show lighter
+// than sRGB's (a CMYK profile's black ink, say), and a JPEG's margin.
+Rgba black_limit(const PictureInfo &info)
+{
+    const int margin = info.format == PictureFormat::jpeg ? jpeg_black : 0;
+    const auto limit = [margin](std::uint8_t black) {
+        return static_cast<std::uint8_t>(std::min(255, black + margin));
+    };
+    const Rgba &black = info.colour_profile.black;
+    return {limit(black.red), limit(black.green), limit(black.blue), 255};
+}
 
 // The picture's own pixels' part of info, for the rows that follow.
 struct Decoding {
@@ -38,14 +55,14 @@ RowReader reader_for(FillMode mode, bool is_layer, ScaledPicture &scaled, Decodi
     reader.row = [&scaled, &decoding, is_layer](int y, const Rgba *pixels,
                                                 const std::uint8_t *indices) {
         if (is_layer && !decoding.info.has_alpha) {
-            // A JPEG's compression leaves noise around black, which would
-            // otherwise ring the layer's shapes with flashing blocks.
-            const int black = decoding.info.format == PictureFormat::jpeg ? jpeg_black : 0;
+            const Rgba black = black_limit(decoding.info);
             auto &opaque = decoding.opaque_where_not_black;
             opaque.assign(pixels, pixels + scaled.width);
             for (Rgba &pixel : opaque)
                 pixel.alpha =
-                    pixel.red <= black && pixel.green <= black && pixel.blue <= black ? 0 : 255;
+                    pixel.red <= black.red && pixel.green <= black.green && pixel.blue <= black.blue
+                        ? 0
+                        : 255;
             pixels = opaque.data();
         }
         add_row(scaled.colours, y, pixels);

@@ -3,6 +3,7 @@
 #include "decode/lcms_profile.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 struct ColourConversion {
@@ -127,6 +128,20 @@ bool is_identity(ColourConversion &conversion, ProfileInput input)
     return true;
 }
 
+// The colour black becomes: for CMYK, as stored inverted, the black ink
+// alone at full and no other.
+Rgba black_of(ColourConversion &conversion, ProfileInput input)
+{
+    Rgba black{0, 0, 0, 255};
+    if (input != ProfileInput::cmyk) {
+        convert_pixels(conversion, &black, 1);
+        return black;
+    }
+    const std::array<std::uint8_t, 4> black_ink{255, 255, 255, 0};
+    convert_cmyk(conversion, black_ink.data(), 1, &black);
+    return black;
+}
+
 } // namespace
 
 ProfileChoice lcms_profile_choice(const Profile &profile, ProfileInput input, std::string name)
@@ -159,6 +174,7 @@ ProfileChoice lcms_profile_choice(const Profile &profile, ProfileInput input, st
         return choice;
     }
     choice.note.outcome = ProfileOutcome::converted;
+    choice.note.black = black_of(*conversion, input);
     choice.conversion = std::move(conversion);
     return choice;
 }

@@ -76,6 +76,10 @@ struct ProfileNote {
     std::string name;
     // When unusable, why, in a few words ("is damaged").
     std::string problem;
+    // What the picture's black became when converted: its darkest colour
+    // with no other colour in it (for CMYK, the black ink alone at full),
+    // which a profile may show lighter than sRGB's black.
+    Rgba black{0, 0, 0, 255};
 };
 
 struct PictureInfo {

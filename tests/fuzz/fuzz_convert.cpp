@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const std::string &bytes = result.conversion.bytes;
     if (bytes.size() != startup_pixels_start + startup_pixel_count ||
-        static_cast<std::uint8_t>(bytes[bi_clr_important.offset]) !=
-            result.conversion.plan.start)
+        static_cast<std::uint8_t>(bytes[bi_clr_important.offset]) != result.conversion.plan.start)
         std::abort();
     return 0;
 }

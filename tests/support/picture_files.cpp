@@ -129,8 +129,9 @@ std::uint8_t over(unsigned value, unsigned brightest)
                                                     : (value * 255 + brightest / 2) / brightest);
 }
 
-void jpeg_samples(const Rgba &pixel, JpegColour colour, JSAMPLE *samples)
+void jpeg_samples(const Rgba &pixel, const JpegOptions &options, JSAMPLE *samples)
 {
+    const JpegColour colour = options.colour;
     if (colour == JpegColour::grey) {
         samples[0] = static_cast<JSAMPLE>(
             (299U * pixel.red + 587U * pixel.green + 114U * pixel.blue + 500) / 1000);
@@ -143,6 +144,11 @@ void jpeg_samples(const Rgba &pixel, JpegColour colour, JSAMPLE *samples)
         return;
     }
     const unsigned brightest = std::max({pixel.red, pixel.green, pixel.blue});
+    if (brightest == 0 && options.black_ink_alone) {
+        samples[0] = samples[1] = samples[2] = 255;
+        samples[3] = 0;
+        return;
+    }
     samples[0] = over(pixel.red, brightest);
     samples[1] = over(pixel.green, brightest);
     samples[2] = over(pixel.blue, brightest);
@@ -384,7 +390,7 @@ std::string jpeg_file(int width, int height, const std::vector<Rgba> &pixels,
         const std::size_t first =
             std::size_t{compress.next_scanline} * static_cast<std::size_t>(width);
         for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x)
-            jpeg_samples(pixels.at(first + x), options.colour, &row[x * components]);
+            jpeg_samples(pixels.at(first + x), options, &row[x * components]);
         JSAMPROW rows = row.data();
         jpeg_write_scanlines(&compress, &rows, 1);
     }

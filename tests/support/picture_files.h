@@ -52,6 +52,9 @@ struct JpegOptions {
     // When not 0, progressive with each AC coefficient in scans of its own:
     // this many for each, a first approximation and then its refinements.
     int scans_per_coefficient = 0;
+    // CMYK: black stored as the black ink alone, as a printer's picture
+    // has it, rather than as all four inks.
+    bool black_ink_alone = false;
 };
 
 // The alpha of pixels is not stored. CMYK is stored as Adobe's programs

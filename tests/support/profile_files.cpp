@@ -77,13 +77,21 @@ std::vector<Rgba> from_srgb(const std::string &bytes, const std::vector<Rgba> &p
 // The light through plain inks: 16-bit CMYK (ink) to 16-bit XYZ, which
 // follows the light more closely than Lab between the table's points.
 // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): lcms2 passes arrays.
+// The black ink lets through light_through_black of the light at full.
+struct Inks {
+    cmsHTRANSFORM to_xyz = nullptr;
+    double light_through_black = 0;
+};
+
 int plain_inks(const cmsUInt16Number *in, cmsUInt16Number *out, void *cargo)
 {
+    const Inks &inks = *static_cast<const Inks *>(cargo);
     std::array<cmsFloat64Number, 3> rgb{};
-    const double black = 1 - in[3] / 65535.0;
+    const double black =
+        inks.light_through_black + (1 - inks.light_through_black) * (1 - in[3] / 65535.0);
     for (std::size_t i = 0; i < 3; ++i)
         rgb[i] = (1 - in[i] / 65535.0) * black;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb.data(), out, 1);
+    cmsDoTransform(inks.to_xyz, rgb.data(), out, 1);
     return 1;
 }
 // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
@@ -127,16 +135,22 @@ std::string grey_profile(const std::string &description, double gamma)
 
 std::string cmyk_profile(const std::string &description)
 {
+    return cmyk_profile_with_black(description, 0);
+}
+
+std::string cmyk_profile_with_black(const std::string &description, double light_through_black)
+{
     constexpr int grid_points = 17;
     const Profile srgb(cmsCreate_sRGBProfile());
     const Profile xyz(cmsCreateXYZProfile());
     cmsHTRANSFORM to_xyz = cmsCreateTransform(srgb.get(), TYPE_RGB_DBL, xyz.get(), TYPE_XYZ_16,
                                               INTENT_RELATIVE_COLORIMETRIC, 0);
+    Inks inks{to_xyz, light_through_black};
     const Profile profile(cmsCreateProfilePlaceholder(nullptr));
     cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage *table = cmsStageAllocCLut16bit(nullptr, grid_points, 4, 3, nullptr);
     if (to_xyz == nullptr || !profile || pipeline == nullptr || table == nullptr ||
-        cmsStageSampleCLut16bit(table, plain_inks, to_xyz, 0) == 0 ||
+        cmsStageSampleCLut16bit(table, plain_inks, &inks, 0) == 0 ||
         cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table) == 0 ||
         // The tag's type has curves around its table.
         cmsPipelineInsertStage(pipeline, cmsAT_BEGIN,

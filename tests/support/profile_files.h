@@ -33,6 +33,10 @@ std::string grey_profile(const std::string &description, double gamma);
 // through, as a CMYK picture without a profile is taken.
 std::string cmyk_profile(const std::string &description);
 
+// The same, but for a black ink that lets light_through_black (0 to 1) of
+// the light through at full, as a press's black shows dark grey.
+std::string cmyk_profile_with_black(const std::string &description, double light_through_black);
+
 // lcms2's own sRGB profile.
 std::string srgb_profile();
 
