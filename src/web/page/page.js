@@ -1,44 +1,104 @@
-// The page's own part: it reads the files the user gives, hands their bytes
-// to huespin's code compiled to WebAssembly, shows what that code says and
-// draws the frames it makes. It computes nothing of the pictures itself,
-// and, once loaded, asks nothing of the network.
+// The page's own part: it takes the files the user gives, hands them to
+// the worker that runs huespin's code compiled to WebAssembly, shows what
+// that code says and draws the frames it gives. It computes nothing of the
+// pictures itself and holds none of the programs' rules: their defaults,
+// limits and choices come from the code. Once loaded, it asks nothing of
+// the network.
 'use strict';
 
 (function () {
   const $ = (id) => document.getElementById(id);
-  const width = 640;
-  const height = 480;
   const screen = $('screen').getContext('2d');
   const kinds = { startup: 0, other: 1, unreadable: 2 };
-  const modes = ['fill', 'fit', 'stretch'];
-  // Far more than any picture the programs convert needs; a larger file
-  // would not fit in the module's memory beside what it makes of it.
-  const largestFile = 512 * 1024 * 1024;
-  const defaultStart = '236';
-  let huespin = null;
+  const settingsRefused = 2; // what a conversion answers of settings it cannot convert
+  // What each fill mode does, told beside its name.
+  const modeWords = {
+    fill: 'its middle 4:3 part',
+    fit: 'all of it, with black bars',
+    stretch: 'all of it, reshaped',
+  };
+  let rules = null;
   let kind = null; // of the file open
-  let layerName = ''; // of the animated picture taken, which the module keeps
-  // Files are read one after another as chosen; only the last chosen of
-  // each kind is taken, however long the others take to read.
-  let pictureChoice = 0;
-  let layerChoice = 0;
-  let frames = 0;
+  let pictureFile = null; // the picture opened, and the layer taken, which the worker keeps
+  let layerFile = null;
+  let animation = { frames: 0 };
+  let image = null;
   let step = 0;
   let playing = true;
   let shownAt = 0;
   let converting = null;
-  let pictureName = 'picture';
 
-  // Calls into the module.
-  const text = () => huespin.UTF8ToString(huespin._page_text());
-  const call = (name, types, args) => huespin.ccall(name, 'number', types, args);
-  function handOver(bytes) {
-    const at = huespin._page_buffer(bytes.length);
-    huespin.HEAPU8.set(bytes, at);
+  // The worker, and the requests it has not answered yet. A request that
+  // makes the one under way useless, as a newer picture does, ends the
+  // worker; a new one is given the picture and layer again.
+  let worker = null;
+  let asked = 0;
+  const waiting = new Map();
+  let scaledMode = null; // the mode the worker's picture is laid out for
+  let layerScaled = false;
+
+  // The worker's script, the module's and the module itself, fetched once.
+  let code = null;
+  async function fetchCode() {
+    const script = async (name) => URL.createObjectURL(
+      new Blob([await (await fetch(name)).text()], { type: 'text/javascript' }));
+    const [worker, module, wasm] = await Promise.all([script('worker.js'), script('huespin.js'),
+      fetch('huespin.wasm').then((reply) => reply.arrayBuffer()).then(WebAssembly.compile)]);
+    code = { worker, module, wasm };
   }
-  function output(size) {
-    const at = huespin._page_output();
-    return huespin.HEAPU8.slice(at, at + size);
+
+  function startWorker() {
+    worker = new Worker(code.worker);
+    worker.onmessage = ({ data }) => {
+      const request = waiting.get(data.id);
+      waiting.delete(data.id);
+      working();
+      request.resolve(data);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      restart(`The page's code failed: ${event.message}`);
+    };
+    ask({ call: 'load', script: code.module, wasm: code.wasm });
+  }
+
+  function ask(request) {
+    request.id = ++asked;
+    return new Promise((resolve) => {
+      waiting.set(request.id, { call: request.call, slow: request.slow, resolve });
+      worker.postMessage(request);
+      working();
+    });
+  }
+
+  // Ends the worker and what it was doing: those answers never come.
+  function restart(why) {
+    worker.terminate();
+    for (const request of waiting.values()) {
+      request.resolve({ cancelled: true, error: why });
+    }
+    waiting.clear();
+    startWorker();
+    scaledMode = null;
+    layerScaled = false;
+    if (pictureFile) {
+      ask({ call: 'open', file: pictureFile, mode: mode(), slow: true });
+      scaledMode = mode();
+    }
+    if (layerFile) {
+      ask({ call: 'layer', file: layerFile });
+    }
+  }
+
+  function cancelSlowWork() {
+    if ([...waiting.values()].some((request) => request.slow)) {
+      restart('');
+    }
+  }
+
+  // Shown while the worker works.
+  function working() {
+    $('working').hidden = waiting.size === 0;
   }
 
   function say(message) {
@@ -60,33 +120,35 @@
     $('report-section').hidden = report === '';
   }
 
-  // The startup screen.
+  // The startup screen: each point's colour in the frame's palette.
   function draw() {
-    if (frames === 0) {
-      screen.clearRect(0, 0, width, height);
+    if (animation.frames === 0) {
+      screen.clearRect(0, 0, rules.screen_width, rules.screen_height);
       $('frame-shown').textContent = '';
       return;
     }
-    const at = huespin._page_frame(step);
-    if (at === 0) {
-      return;
+    const entries = rules.palette_entries;
+    const colours = new Uint32Array(animation.palettes.buffer, step * entries * 4, entries);
+    const pixels = new Uint32Array(image.data.buffer);
+    const points = animation.entries;
+    for (let i = 0; i < points.length; ++i) {
+      pixels[i] = colours[points[i]];
     }
-    const pixels = new Uint8ClampedArray(huespin.HEAPU8.slice(at, at + width * height * 4).buffer);
-    screen.putImageData(new ImageData(pixels, width, height), 0, 0);
-    $('frame-shown').textContent = `frame ${step + 1} of ${frames}`;
+    screen.putImageData(image, 0, 0);
+    $('frame-shown').textContent = `frame ${step + 1} of ${animation.frames}`;
   }
 
-  function restart() {
-    frames = huespin._page_frames();
+  function showAnimation(shown) {
+    animation = shown.frames > 0 ? shown : { frames: 0 };
     step = 0;
-    $('screen-section').hidden = frames === 0;
+    $('screen-section').hidden = animation.frames === 0;
     draw();
   }
 
   function tick(now) {
     const delay = 1000 / Number($('speed').value);
-    if (playing && frames > 1 && now - shownAt >= delay) {
-      step = (step + 1) % frames;
+    if (playing && animation.frames > 1 && now - shownAt >= delay) {
+      step = (step + 1) % animation.frames;
       shownAt = now;
       draw();
     }
@@ -104,73 +166,78 @@
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
 
-  // A file's bytes, or null when they cannot be had, which is told.
-  async function bytesOf(file) {
-    if (file.size > largestFile) {
-      say(`${file.name} is larger than 512 MiB, more than this page opens.`);
-      return null;
-    }
-    try {
-      return new Uint8Array(await file.arrayBuffer());
-    } catch (error) {
-      say(`${file.name} cannot be read: ${error.message}`);
-      return null;
-    }
+  function mode() {
+    return $('mode').value;
   }
 
-  // Opening a file.
+  // Opening a file: the latest chosen is the one shown.
   async function open(file) {
     if (!file) {
       return;
     }
-    const choice = ++pictureChoice;
     await ready;
+    clearTimeout(converting);
+    pictureFile = null;
+    cancelSlowWork();
+    pictureFile = file;
+    kind = null;
     say(`Reading ${file.name}…`);
-    const bytes = await bytesOf(file);
-    if (!bytes || choice !== pictureChoice) {
+    scaledMode = mode();
+    layerScaled = false;
+    const reply = await ask({ call: 'open', file, mode: scaledMode, slow: true });
+    if (reply.cancelled || file !== pictureFile) {
       return;
     }
-    clearTimeout(converting);
-    handOver(bytes);
-    pictureName = file.name;
-    kind = call('page_open', ['string'], [file.name]);
+    if (reply.error || reply.refused) {
+      pictureFile = null;
+      if (reply.error) {
+        restart('');
+      }
+      say(reply.refused || reply.error);
+      return;
+    }
+    kind = reply.kind;
     $('startup').hidden = kind !== kinds.startup;
     $('convert').hidden = kind !== kinds.other;
     if (kind === kinds.startup) {
-      const start = huespin._page_start();
-      $('start').value = String(start);
-      $('start-slider').value = String(start);
+      $('start').value = String(reply.start);
+      $('start-slider').value = String(reply.start);
       $('start-message').textContent = '';
       offer(patchDownloads, true);
-      showReport(text());
+      showReport(reply.text);
       say(`${file.name} is a startup picture that Windows 95 shows.`);
-      restart();
+      showAnimation(reply);
     } else if (kind === kinds.other) {
       say(`${file.name} can be made into a startup picture.`);
       showReport('');
-      restart();
+      showAnimation(reply);
       convertNow();
     } else {
-      showReport(text());
+      pictureFile = null;
+      showReport(reply.text);
       say(`${file.name} is neither a startup picture Windows 95 shows nor a picture to convert.`);
-      restart();
+      showAnimation(reply);
     }
   }
 
   // A startup picture's start colour, with huespin's rules and messages.
-  function tryStart(value) {
-    const colour = call('page_colour', ['string'], [value]);
-    if (colour < 0) {
-      $('start-message').textContent = text();
+  let startTried = 0;
+  async function tryStart(value) {
+    const tried = ++startTried;
+    const reply = await ask({ call: 'start', colour: value });
+    if (tried !== startTried || reply.cancelled) {
+      return;
+    }
+    if (reply.failed) {
+      $('start-message').textContent = reply.text;
       offer(patchDownloads, false);
       return;
     }
     $('start-message').textContent = '';
     offer(patchDownloads, true);
-    $('start-slider').value = String(colour);
-    call('page_set_start', ['number'], [colour]);
-    showReport(text());
-    restart();
+    $('start-slider').value = String(reply.start);
+    showReport(reply.text);
+    showAnimation(reply);
   }
 
   // Converting, with the settings as they stand, a little after the last
@@ -185,74 +252,115 @@
     return document.querySelector('input[name="animated"]:checked').value;
   }
 
-  // Why the settings cannot be converted, or '' when they can; colour is
-  // the start colour read, or -1 when it was refused.
-  function settingsProblem(colour, part) {
-    if (colour < 0) {
-      return text();
-    }
-    if (colour === 0 && part !== 'none') {
-      return 'Start colour 0 animates nothing; choose "None: a still picture" for a still one.';
-    }
-    const rows = [$('band-first').value, $('band-last').value];
-    if (part === 'band' && !rows.every((row) => /^[0-9]+$/.test(row) && Number(row) <= 399)) {
-      return 'The band takes rows from 0 to 399.';
-    }
-    if (part === 'band' && Number(rows[0]) > Number(rows[1])) {
-      return 'The band\'s first row cannot be below its last.';
-    }
-    if (part === 'layer' && layerName === '') {
-      return 'Choose the picture to animate.';
-    }
-    return '';
+  // The settings as the converter's options name them.
+  function settings() {
+    const part = animatedPart();
+    return {
+      colour: $('convert-start').value,
+      mode: mode(),
+      band: part === 'band' ? `${$('band-first').value}-${$('band-last').value}` : 'none',
+      layered: part === 'layer' ? 1 : 0,
+      reversed: $('reversed').checked ? 1 : 0,
+      dither: $('dither').checked ? 1 : 0,
+    };
   }
 
-  function convertNow() {
+  let convertAsked = 0;
+  async function convertNow() {
     if (kind !== kinds.other) {
       return;
     }
     const message = $('convert-start-message');
-    const colour = call('page_colour', ['string'], [$('convert-start').value]);
-    const part = animatedPart();
-    message.textContent = settingsProblem(colour, part);
     offer(convertDownloads, false);
-    if (message.textContent !== '') {
+    if (animatedPart() === 'layer' && !layerFile) {
+      message.textContent = 'Choose the picture to animate.';
       return;
     }
-    const first = Number($('band-first').value);
-    const last = Number($('band-last').value);
-    $('convert-start-slider').value = String(colour);
+    const wanted = settings();
+    // Laying the picture out again is slow: what is under way is useless then.
+    const slow = wanted.mode !== scaledMode || (wanted.layered === 1 && !layerScaled);
+    if (slow) {
+      cancelSlowWork();
+    }
+    if (wanted.mode !== scaledMode) {
+      layerScaled = false;
+    }
+    scaledMode = wanted.mode;
+    layerScaled = layerScaled || wanted.layered === 1;
+    const asking = ++convertAsked;
+    const name = pictureFile.name;
     say('Converting…');
-    const typed = $('convert-start').value;
-    const failed = call('page_convert',
-      ['number', 'number', 'number', 'number', 'number', 'number', 'number', 'string'],
-      [colour, Number($('mode').value), part === 'band' ? first : -1, last,
-        part === 'layer' ? 1 : 0, $('reversed').checked ? 1 : 0, $('dither').checked ? 1 : 0,
-        typed === defaultStart ? '' : typed]);
-    showReport(text());
-    offer(convertDownloads, !failed);
-    say(failed ? 'The picture could not be converted.' :
-      `${pictureName}, made into a startup picture: ${modes[Number($('mode').value)]}.`);
-    restart();
+    const reply = await ask({ call: 'convert', ...wanted, slow: true });
+    if (asking !== convertAsked || reply.cancelled) {
+      return;
+    }
+    if (reply.error) {
+      say(reply.error);
+      restart(reply.error);
+      return;
+    }
+    const refused = reply.failed === settingsRefused;
+    message.textContent = refused ? reply.text.trim() : '';
+    showReport(refused ? $('report').textContent : reply.text);
+    offer(convertDownloads, !reply.failed);
+    if (!refused) {
+      $('convert-start-slider').value = wanted.colour;
+      say(reply.failed ? 'The picture could not be converted.' :
+        `${name}, made into a startup picture: ${wanted.mode}.`);
+      showAnimation(reply);
+    } else {
+      say(`${name} can be made into a startup picture.`);
+    }
   }
 
   // Takes file as the animated picture, or, without one, the one taken
   // before; one that cannot be read is told and changes nothing.
   async function takeLayer(file) {
-    const choice = ++layerChoice;
     await ready;
     if (file) {
-      const bytes = await bytesOf(file);
-      if (!bytes || choice !== layerChoice) {
+      offer(convertDownloads, false);
+      // Taken at once, so that a worker started meanwhile is given it.
+      const before = layerFile;
+      layerFile = file;
+      layerScaled = false;
+      const reply = await ask({ call: 'layer', file });
+      if (reply.refused) {
+        layerFile = before;
+        say(reply.refused);
         return;
       }
-      offer(convertDownloads, false);
-      handOver(bytes);
-      call('page_set_layer', ['string'], [file.name]);
-      layerName = file.name;
       $('animated-layer').checked = true;
     }
     convertNow();
+  }
+
+  // The programs' defaults and choices, set into the controls.
+  function takeRules() {
+    for (const name of rules.modes) {
+      $('mode').append(new Option(`${name}: ${modeWords[name] || name}`, name));
+    }
+    $('screen').width = rules.screen_width;
+    $('screen').height = rules.screen_height;
+    image = new ImageData(rules.screen_width, rules.screen_height);
+    for (const id of ['convert-start', 'convert-start-slider']) {
+      $(id).value = String(rules.start);
+    }
+    for (const id of ['start-slider', 'convert-start-slider']) {
+      $(id).max = String(rules.largest_colour);
+    }
+    for (const id of ['band-first', 'band-last']) {
+      $(id).max = String(rules.lowest_row);
+    }
+    $('band-first').value = String(rules.band_first);
+    $('band-last').value = String(rules.band_last);
+    for (const element of document.querySelectorAll('.largest-colour')) {
+      element.textContent = String(rules.largest_colour);
+    }
+    $('speed').value = String(rules.frames_per_second);
+    $('speed-shown').textContent = $('speed').value;
+    for (const id of ['download-patched', 'download-converted']) {
+      $(id).textContent = `Download ${rules.logo_name}`;
+    }
   }
 
   // The controls. A chooser forgets its file as it opens again, so that
@@ -288,8 +396,8 @@
   $('step').addEventListener('click', () => {
     playing = false;
     $('pause').textContent = 'Play';
-    if (frames > 0) {
-      step = (step + 1) % frames;
+    if (animation.frames > 0) {
+      step = (step + 1) % animation.frames;
       draw();
     }
   });
@@ -302,9 +410,11 @@
     $('start').value = $('start-slider').value;
     tryStart($('start').value);
   });
-  $('download-patched').addEventListener('click', () => {
-    download(output(huespin._page_patched()), 'LOGO.SYS', 'application/octet-stream');
-  });
+  for (const id of ['download-patched', 'download-converted']) {
+    $(id).addEventListener('click', () => {
+      download(animation.logo, rules.logo_name, 'application/octet-stream');
+    });
+  }
 
   $('convert-start').addEventListener('input', convertSoon);
   $('convert-start-slider').addEventListener('input', () => {
@@ -320,24 +430,31 @@
   }
   $('animated-layer').addEventListener('change', () => takeLayer(null));
   $('layer').addEventListener('change', (event) => takeLayer(event.target.files[0]));
-  $('download-converted').addEventListener('click', () => {
-    download(output(huespin._page_patched()), 'LOGO.SYS', 'application/octet-stream');
-  });
-  $('download-gif').addEventListener('click', () => {
-    const size = huespin._page_gif();
-    if (size >= 0) {
-      download(output(size), 'LOGO.gif', 'image/gif');
+  $('download-gif').addEventListener('click', async () => {
+    const asking = convertAsked;
+    say('Making the GIF…');
+    const reply = await ask({ call: 'gif', slow: true });
+    if (reply.gif && asking === convertAsked) {
+      say(`${pictureFile.name}, made into a startup picture: ${mode()}.`);
+      download(reply.gif, rules.gif_name, 'image/gif');
     }
   });
 
-  // The module loads while the controls already listen: a file given
+  // The worker loads while the controls already listen: a file given
   // meanwhile opens once it is there.
-  const ready = HuespinModule().then((module) => {
-    huespin = module;
+  const ready = fetchCode().then(() => {
+    startWorker();
+    return ask({ call: 'rules' });
+  }).then((reply) => {
+    if (reply.error) {
+      throw new Error(reply.error);
+    }
+    rules = reply.rules;
+    takeRules();
     say('Open a picture to begin.');
     requestAnimationFrame(tick);
-  }, (error) => {
-    say(`The page's code could not be loaded: ${error}`);
+  }).catch((error) => {
+    say(`The page's code could not be loaded: ${error.message}`);
     throw error;
   });
 })();
