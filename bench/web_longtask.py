@@ -5,7 +5,9 @@ converts a large JPEG and a large PNG, and while it makes the preview GIF.
 The pictures are drawn here with Pillow: a photograph-like JPEG of about
 18 megapixels and a PNG of 96 megapixels, near the 100 the converter takes.
 
-Usage: web_longtask.py PAGE_DIR
+Each picture is opened RUNS times (3 by default), each run told.
+
+Usage: web_longtask.py PAGE_DIR [RUNS]
 """
 import functools
 import http.server
@@ -39,7 +41,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 def drawn(width, height):
     """A picture with a photograph's fine detail: noise over smooth ramps."""
     def ramp(kind):
-        return kind().resize((width, height), Image.BILINEAR)
+        return kind("L").resize((width, height), Image.BILINEAR)
     noise = Image.effect_noise((width, height), 48)
     return Image.merge("RGB", (Image.blend(ramp(Image.linear_gradient), noise, 0.3),
                                ramp(Image.radial_gradient),
@@ -61,6 +63,7 @@ def longest(browser, start, done):
 
 def main():
     page = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     work = tempfile.mkdtemp(prefix="huespin-longtask.")
     pictures = {
         "JPEG, 4896 x 3672": (os.path.join(work, "photo.jpg"), (4896, 3672), {"quality": 90}),
@@ -87,11 +90,13 @@ def main():
         browser.execute_script(OBSERVE)
         for what, (path, _, _) in pictures.items():
             name = os.path.basename(path)
-            task, took = longest(
-                browser, lambda path=path: browser.find_element(By.ID, "file").send_keys(path),
-                lambda name=name: status.text.startswith(f"{name}, made into"))
-            print(f"{what}: opened and converted in {took:.1f} s, "
-                  f"longest main-thread task {task:.3f} s")
+            for _ in range(runs):
+                browser.execute_script("document.getElementById('file').value = '';")
+                task, took = longest(
+                    browser, lambda path=path: browser.find_element(By.ID, "file").send_keys(path),
+                    lambda name=name: status.text.startswith(f"{name}, made into"))
+                print(f"{what}: opened and converted in {took:.1f} s, "
+                      f"longest main-thread task {task:.3f} s")
         gif = browser.find_element(By.ID, "download-gif")
         task, took = longest(browser, gif.click, lambda: "made into" in status.text)
         print(f"The preview GIF: made in {took:.1f} s, longest main-thread task {task:.3f} s")

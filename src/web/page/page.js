@@ -120,6 +120,24 @@
     $('report-section').hidden = report === '';
   }
 
+  // Each point's colour in the frame's palette.
+  function lookUp(pixels, colours, points) {
+    for (let i = 0; i < points.length; ++i) {
+      pixels[i] = colours[points[i]];
+    }
+  }
+
+  // Run cold, the look-up of a whole screen holds the page's thread for
+  // tens of milliseconds; run on a few rows as the page loads, it is made
+  // fast before the first picture comes.
+  function warmUp() {
+    const row = rules.screen_width;
+    const colours = new Uint32Array(new Uint8Array(rules.palette_entries * 4).buffer);
+    for (let times = 0; times < 500; ++times) {
+      lookUp(new Uint32Array(row), colours, new Uint8Array(row));
+    }
+  }
+
   // The startup screen: each point's colour in the frame's palette.
   function draw() {
     if (animation.frames === 0) {
@@ -129,11 +147,7 @@
     }
     const entries = rules.palette_entries;
     const colours = new Uint32Array(animation.palettes.buffer, step * entries * 4, entries);
-    const pixels = new Uint32Array(image.data.buffer);
-    const points = animation.entries;
-    for (let i = 0; i < points.length; ++i) {
-      pixels[i] = colours[points[i]];
-    }
+    lookUp(new Uint32Array(image.data.buffer), colours, animation.entries);
     screen.putImageData(image, 0, 0);
     $('frame-shown').textContent = `frame ${step + 1} of ${animation.frames}`;
   }
@@ -451,6 +465,7 @@
     }
     rules = reply.rules;
     takeRules();
+    warmUp();
     say('Open a picture to begin.');
     requestAnimationFrame(tick);
   }).catch((error) => {
