@@ -16,6 +16,7 @@ import json
 import os
 import shutil
 import sys
+import time
 import unittest
 import zlib
 

@@ -2,14 +2,16 @@
 """The web page's work done beside it, in headless Chromium: while a large
 picture opens and converts, the page keeps answering and shows that it
 works; a picture opened while another is still converting takes its place,
-the first one's result never shown, and gives the native converter's bytes;
-and the page's choices and defaults are the converter's.
+the first one's result never shown, and gives the native converter's bytes,
+the worker started again with nothing asked of the network; and the page's
+choices and defaults are the converter's.
 
 Usage: worker_test.py PAGE_DIR PROGRAMS_DIR PHOTO
 
 Exits 77 (skipped) when Chromium or its driver is missing, unless
 HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
+import json
 import os
 import shutil
 import sys
@@ -32,7 +34,8 @@ WATCH_STATUS = """
     const converting = () => status.textContent === 'Converting…';
     new MutationObserver(() => {
         window.statuses.push(status.textContent);
-        window.workingShown ||= converting() && !document.getElementById('working').hidden;
+        const working = document.getElementById('working');
+        window.workingShown ||= converting() && getComputedStyle(working).display !== 'none';
     }).observe(status, {childList: true, subtree: true, characterData: true});
     const count = () => {
         if (converting()) window.framesWhileConverting += 1;
@@ -90,7 +93,7 @@ class Worker(PageCase):
         self.assertTrue(self.browser.execute_script("return window.workingShown"))
         # Frames were painted while it converted: the page's thread was free.
         self.assertGreater(self.browser.execute_script("return window.framesWhileConverting"), 2)
-        self.assertTrue(self.element("working").get_attribute("hidden"))
+        self.assertFalse(self.element("working").is_displayed())
         self.assertEqual(self.download("download-converted", "LOGO.SYS"),
                          self.converted(self.large))
 
@@ -100,7 +103,7 @@ class Worker(PageCase):
         self.browser.execute_script(WATCH_STATUS)
         self.open(self.large)
         WebDriverWait(self.browser, 60).until(
-            lambda browser: not self.element("working").get_attribute("hidden"))
+            lambda browser: self.element("working").is_displayed())
         self.open(photo)
         self.wait_for_status(f"{os.path.basename(photo)}, made into a startup picture")
         self.assertIn(f"picture: {os.path.basename(photo)}", self.report())
@@ -118,6 +121,13 @@ class Worker(PageCase):
         with open(target, "rb") as file:
             self.assertEqual(self.download("download-converted", "LOGO.SYS"), file.read())
         self.element("animated-band").click()
+        # The worker was started again from the code fetched as the page
+        # loaded: nothing was asked of the network.
+        requests = [json.loads(entry["message"])["message"]
+                    for entry in self.browser.get_log("performance")]
+        urls = [request["params"]["request"]["url"] for request in requests
+                if request["method"] == "Network.requestWillBeSent"]
+        self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
 
     def test_choices_and_defaults_are_the_converters(self):
         refused = self.native("huespin-convert", "-m", "x", PHOTO).stderr.decode()
