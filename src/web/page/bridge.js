@@ -57,10 +57,13 @@ export function restart(why) {
   handOverAgain();
 }
 
+// Ends the slow work under way, if any: whether it did.
 export function cancelSlowWork() {
-  if ([...waiting.values()].some((request) => request.slow)) {
+  const slow = [...waiting.values()].some((request) => request.slow);
+  if (slow) {
     restart('');
   }
+  return slow;
 }
 
 // Fetches the code and starts the worker; onWaiting is told how many

@@ -51,25 +51,31 @@ async function open(file) {
   }
   await ready;
   clearTimeout(converting);
+  // A file refused unread leaves the worker's picture as it was, unless
+  // the work on it was ended.
+  const before = { pictureFile, kind, scaledMode };
   pictureFile = null;
-  cancelSlowWork();
+  const ended = cancelSlowWork();
   pictureFile = file;
   kind = null;
   say(`Reading ${file.name}…`);
   scaledMode = mode();
-  layerScaled = false;
   const reply = await ask({ call: 'open', file, mode: scaledMode, slow: true });
   if (reply.cancelled || file !== pictureFile) {
     return;
   }
+  if (reply.refused && !ended) {
+    ({ pictureFile, kind, scaledMode } = before);
+  }
   if (reply.error || reply.refused) {
-    pictureFile = null;
-    if (reply.error) {
+    if (file === pictureFile) {
+      pictureFile = null;
       restart('');
     }
     say(reply.refused || reply.error);
     return;
   }
+  layerScaled = false;
   kind = reply.kind;
   $('startup').hidden = kind !== kinds.startup;
   $('convert').hidden = kind !== kinds.other;
