@@ -3,8 +3,9 @@
 picture opens and converts, the page keeps answering and shows that it
 works; a picture opened while another is still converting takes its place,
 the first one's result never shown, and gives the native converter's bytes,
-the worker started again with nothing asked of the network; and the page's
-choices and defaults are the converter's.
+the worker started again with nothing asked of the network; a file too
+large to read leaves the picture open; and the page's choices and defaults
+are the converter's.
 
 Usage: worker_test.py PAGE_DIR PROGRAMS_DIR PHOTO
 
@@ -128,6 +129,28 @@ class Worker(PageCase):
         urls = [request["params"]["request"]["url"] for request in requests
                 if request["method"] == "Network.requestWillBeSent"]
         self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
+
+    def test_file_refused_unread_leaves_the_picture_open(self):
+        photo = os.path.join(self.scratch, "kept" + os.path.splitext(PHOTO)[1])
+        shutil.copyfile(PHOTO, photo)
+        self.open(photo)
+        self.wait_for_status("kept")
+        self.wait_for_status("made into a startup picture")
+        huge = os.path.join(self.scratch, "huge.bin")
+        with open(huge, "wb") as file:
+            file.truncate((1 << 30) + 1)
+        self.open(huge)
+        self.wait_for_status("huge.bin is larger than 1 GiB")
+        os.remove(huge)
+        self.element("dither").click()
+        WebDriverWait(self.browser, 60).until(
+            lambda browser: "not dithered" in self.report() and
+            self.element("download-converted").is_enabled())
+        target = os.path.join(self.scratch, "kept.sys")
+        self.native("huespin-convert", "-n", "-o", target, photo)
+        with open(target, "rb") as file:
+            self.assertEqual(self.download("download-converted", "LOGO.SYS"), file.read())
+        self.element("dither").click()
 
     def test_choices_and_defaults_are_the_converters(self):
         refused = self.native("huespin-convert", "-m", "x", PHOTO).stderr.decode()
