@@ -12,195 +12,31 @@ Usage: page_test.py PAGE_DIR PROGRAMS_DIR SAMPLE PHOTO [SCREENSHOT]
 Exits 77 (skipped) when Chromium or its driver is missing, unless
 HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
-import functools
-import http.server
 import json
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 import unittest
 import zlib
 
-SKIPPED = 77
+import page_support
+from page_support import PageCase, Requests, png_with_chunks, shown
+from selenium.webdriver.support.select import Select
+from selenium.webdriver.support.ui import WebDriverWait
+
 PAGE_DIR, PROGRAMS_DIR, SAMPLE, PHOTO = sys.argv[1:5]
 SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
-WIDTH, HEIGHT = 640, 480
-
-
-def lacking(what):
-    """Skips, or fails where every test must run."""
-    message = f"needs {what}, which this machine lacks"
-    if os.environ.get("HUESPIN_TESTS_REQUIRE_ALL"):
-        sys.exit(f"{message}; with HUESPIN_TESTS_REQUIRE_ALL set that is a failure")
-    print(f"skipped: {message}")
-    sys.exit(SKIPPED)
-
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.select import Select
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    lacking("Python's selenium (python3-selenium)")
-for program in ("chromium", "chromedriver"):
-    if shutil.which(program) is None:
-        lacking(f"{program} (chromium, chromium-driver)")
-
-
-# The startup picture's format, read independently of the programs.
-def palette_and_pixels(picture):
-    """The palette (256 RGB triples) and the 320 x 400 entries, top row
-    first, of a startup picture."""
-    palette = [(picture[54 + 4 * i + 2], picture[54 + 4 * i + 1], picture[54 + 4 * i])
-               for i in range(256)]
-    start = int.from_bytes(picture[10:14], "little")
-    rows = [picture[start + 320 * row:start + 320 * (row + 1)] for row in range(400)]
-    return palette, rows[::-1]
-
-
-def palette_at(base, start, frame):
-    """The palette after frame steps of the rotation as Windows 95 plays
-    it, step after step: each entry from start to 254 takes the colour of
-    the one after it, and 255 takes start's. A start colour of 0 is still."""
-    palette = list(base)
-    if start == 0:
-        return palette
-    for _ in range(frame):
-        palette = palette[:start] + palette[start + 1:] + [palette[start]]
-    return palette
-
-
-def shown(picture, start, frame, x, y):
-    """The colour at screen point x, y: each pixel 2 wide, the 400 rows
-    spread over 480 by the row under each screen row's middle."""
-    palette, rows = palette_and_pixels(picture)
-    row = (2 * y + 1) * 400 // (2 * HEIGHT)
-    return palette_at(palette, start, frame)[rows[row][x // 2]]
-
-
-def png_with_chunks(width, height, pixel, chunks):
-    """An 8-bit RGB PNG whose pixel (x, y) is pixel(x, y), with the chunks,
-    (type, data) pairs, before its pixels."""
-    def chunk(kind, data):
-        return (len(data).to_bytes(4, "big") + kind + data +
-                zlib.crc32(kind + data).to_bytes(4, "big"))
-    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
-    rows = b"".join(b"\0" + bytes(channel for x in range(width) for channel in pixel(x, y))
-                    for y in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            b"".join(chunk(kind, data) for kind, data in chunks) +
-            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def native(*arguments, cwd=None):
-    """A native program's run: its standard output."""
-    run = subprocess.run([os.path.join(PROGRAMS_DIR, arguments[0]), *arguments[1:]],
-                         capture_output=True, check=False, cwd=cwd)
-    return run
+    """A native program's run."""
+    return page_support.native(PROGRAMS_DIR, *arguments, cwd=cwd)
 
 
-class Requests(http.server.SimpleHTTPRequestHandler):
-    """Serves the page and notes every request."""
-    seen = []
+class Page(PageCase):
+    page_dir = PAGE_DIR
 
-    def log_message(self, *arguments):
-        Requests.seen.append(self.path)
-
-
-class Page(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Requests, directory=PAGE_DIR))
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.scratch = tempfile.mkdtemp(prefix="huespin-page.")
-        cls.downloads = os.path.join(cls.scratch, "downloads")
-        os.mkdir(cls.downloads)
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium")
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                         "--no-first-run", "--disable-background-networking",
-                         "--disable-component-update", "--disable-sync",
-                         "--window-size=1000,1400", f"--user-data-dir={cls.scratch}/profile"):
-            options.add_argument(argument)
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-        service = Service(executable_path=shutil.which("chromedriver"))
-        cls.browser = webdriver.Chrome(options=options, service=service)
-        cls.browser.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                    {"behavior": "allow", "downloadPath": cls.downloads})
-        cls.browser.get(f"http://127.0.0.1:{cls.server.server_port}/index.html")
-        cls.wait_for_status(cls, "Open a picture to begin.")
-        # What was asked of the network up to now; after this, nothing.
-        cls.browser.get_log("performance")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.shutdown()
-        shutil.rmtree(cls.scratch, ignore_errors=True)
-
-    # The page's parts.
-    def element(self, id_):
-        return self.browser.find_element(By.ID, id_)
-
-    def wait_for_status(self, words):
-        WebDriverWait(self.browser, 60).until(
-            lambda browser: words in browser.find_element(By.ID, "status").text)
-
-    def open(self, path, chooser="file"):
-        self.element(chooser).send_keys(os.path.abspath(path))
-
-    def report(self):
-        return self.element("report").get_attribute("textContent")
-
-    def type_into(self, id_, text):
-        field = self.element(id_)
-        field.clear()
-        field.send_keys(text)
-
-    def pixel(self, x, y):
-        return tuple(self.browser.execute_script(
-            "return Array.from(document.getElementById('screen').getContext('2d')"
-            ".getImageData(arguments[0], arguments[1], 1, 1).data.slice(0, 3));", x, y))
-
-    def paused_at_first_frame(self):
-        """Pauses the animation, and steps on to its first frame again."""
-        if self.element("pause").text == "Pause":
-            self.element("pause").click()
-        frames = int(self.element("frame-shown").text.split()[-1])
-        while self.element("frame-shown").text != f"frame 1 of {frames}":
-            self.element("step").click()
-        return frames
-
-    def download(self, button, name):
-        target = os.path.join(self.downloads, name)
-        if os.path.exists(target):
-            os.remove(target)
-        self.element(button).click()
-        deadline = time.time() + 30
-        while not os.path.exists(target) and time.time() < deadline:
-            time.sleep(0.1)
-        time.sleep(0.2)
-        with open(target, "rb") as file:
-            return file.read()
-
-    def expect_frames(self, picture, start, points):
-        """The canvas shows the rotation rule's colours at each point for
-        the first frame and the two after it."""
-        frames = self.paused_at_first_frame()
-        for frame in range(3 if frames > 2 else 1):
-            for x, y in points:
-                self.assertEqual(self.pixel(x, y), shown(picture, start, frame, x, y),
-                                 f"frame {frame}, point {x},{y}")
-            self.element("step").click()
-
-    # The tests.
     def test_startup_picture_is_checked_played_and_patched(self):
         with open(SAMPLE, "rb") as file:
             sample = file.read()
@@ -218,27 +54,27 @@ class Page(unittest.TestCase):
         self.expect_frames(sample, 0, band)
         # A start colour, with huespin's rules and messages.
         self.type_into("start", "12a")
-        self.assertEqual(self.element("start-message").text, "12a Was not correct.")
+        self.wait_for_text("start-message", "12a Was not correct.")
         # Nothing is offered for a start colour refused.
         self.assertFalse(self.element("download-patched").is_enabled())
         self.type_into("start", "256")
-        self.assertEqual(self.element("start-message").text, "Number must be less than 256!")
-        self.type_into("start", "236")
+        self.wait_for_text("start-message", "Number must be less than 256!")
+        self.set_start(236)
         self.assertEqual(self.element("start-message").text, "")
         self.assertTrue(self.element("download-patched").is_enabled())
         self.assertIn("start colour: 236, from the command line: colours 236 to 255 cycle",
                       self.report())
         self.expect_frames(sample, 236, band + [(100, 100), (639, 479)])
-        self.type_into("start", "240")
+        self.set_start(240)
         self.expect_frames(sample, 240, band)
         if SCREENSHOT:
-            self.type_into("start", "236")
+            self.set_start(236)
             self.element("pause").click()
             self.browser.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
             time.sleep(0.5)
             self.browser.save_screenshot(SCREENSHOT)
         # Downloaded, it is what huespin makes of it.
-        self.type_into("start", "123")
+        self.set_start(123)
         patched = self.download("download-patched", "LOGO.SYS")
         copy = os.path.join(self.scratch, "LOGO.SYS")
         shutil.copyfile(SAMPLE, copy)
@@ -250,15 +86,16 @@ class Page(unittest.TestCase):
         self.open(PHOTO)
         self.wait_for_status("made into a startup picture")
         self.type_into("convert-start", "200")
-        Select(self.element("mode")).select_by_value("1")
+        Select(self.element("mode")).select_by_value("fit")
         self.element("dither").click()
-        # Settings that cannot be converted are told, and nothing is
-        # offered for them.
+        # Settings that cannot be converted are told in huespin-convert's
+        # words, and nothing is offered for them.
         self.type_into("band-first", "")
         self.element("band-first").send_keys("\t")
-        WebDriverWait(self.browser, 60).until(
-            lambda browser: self.element("convert-start-message").text ==
-            "The band takes rows from 0 to 399.")
+        refused = native("huespin-convert", "-b", "-399", "-o", os.devnull, PHOTO)
+        self.assertEqual(refused.returncode, 2)
+        message = refused.stderr.decode().splitlines()[0].removeprefix("huespin-convert: ")
+        self.wait_for_text("convert-start-message", message)
         self.assertFalse(self.element("download-converted").is_enabled())
         self.assertFalse(self.element("download-gif").is_enabled())
         # A picture opened meanwhile shows nothing of the one before.
@@ -333,12 +170,12 @@ class Page(unittest.TestCase):
             if line.startswith("problem:"):
                 self.assertIn(line, self.report())
         self.assertIn("BROKEN.SYS cannot be read as a BMP picture", self.report())
-        # A file too large for the page is told without being read.
+        # A file larger than the programs read is told without being read.
         huge = os.path.join(self.scratch, "huge.bin")
         with open(huge, "wb") as file:
-            file.truncate(600 << 20)
+            file.truncate((1 << 30) + 1)
         self.open(huge)
-        self.wait_for_status("huge.bin is larger than 512 MiB, more than this page opens.")
+        self.wait_for_status("huge.bin is larger than 1 GiB, more than is read of a picture")
         os.remove(huge)
         self.open(SAMPLE)
         self.wait_for_status("is a startup picture")
@@ -382,7 +219,10 @@ class Page(unittest.TestCase):
         urls = [request["params"]["request"]["url"] for request in requests
                 if request["method"] == "Network.requestWillBeSent"]
         self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
-        self.assertEqual(Requests.seen[-1:], ["/huespin.wasm"])
+        # The worker, started again to cancel work, asks for nothing either:
+        # each of the page's files was asked for once.
+        self.assertEqual(sorted(Requests.seen), sorted(set(Requests.seen)))
+        self.assertIn("/huespin.wasm", Requests.seen)
 
 
 if __name__ == "__main__":
