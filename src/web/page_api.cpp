@@ -12,10 +12,10 @@
 #include "picture/palette_cycle.h"
 #include "picture/startup_bitmap.h"
 #include "picture/startup_screen.h"
-#include "text/wording.h"
 #include "preview/animation.h"
 #include "preview/gif_writer.h"
 #include "preview/report.h"
+#include "text/wording.h"
 
 #include <emscripten.h>
 
