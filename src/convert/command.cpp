@@ -165,15 +165,16 @@ int convert(const Options &options)
     Report report;
     if (is_standard_output(outputs.logo) || is_standard_output(outputs.gif))
         report.stream = stderr;
-    say(report, conversion_lines({options.inputs.picture, options.inputs.layer.value_or("")},
-                                 conversion));
-    say(report, logo_line(options.logo, conversion));
+    const ConversionReport lines =
+        conversion_report({options.inputs.picture, options.inputs.layer.value_or("")}, options.logo,
+                          conversion, options.colour);
+    say(report, lines.head);
     if (options.gif) {
         if (const auto status =
                 write_preview(*options.gif, outputs, conversion.bytes, inputs, outputs.gif, report))
             return *status;
     }
-    say(report, conversion_warnings(conversion, options.colour));
+    say(report, lines.tail);
     return report_whole(speaker, report) ? convert_written : failed_status;
 }
 

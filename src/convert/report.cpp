@@ -191,6 +191,16 @@ std::string logo_line(const std::string &name, const Conversion &conversion)
            " bytes), start colour " + std::to_string(conversion.start);
 }
 
+ConversionReport conversion_report(const ConversionNames &names, const std::string &logo_name,
+                                   const Conversion &conversion,
+                                   const std::optional<std::string> &colour_given)
+{
+    ConversionReport report{conversion_lines(names, conversion),
+                            conversion_warnings(conversion, colour_given)};
+    report.head.push_back(logo_line(logo_name, conversion));
+    return report;
+}
+
 std::string unreadable_message(const std::string &file_name, const DecodeResult &decoded)
 {
     const std::string name = shown_name(file_name);

@@ -31,6 +31,18 @@ ReportLines conversion_warnings(const Conversion &conversion,
 // "logo: NAME (N bytes), start colour S".
 std::string logo_line(const std::string &name, const Conversion &conversion);
 
+// The whole report in its order: the lines above, the startup picture
+// written as logo_name; a preview GIF's line, if one is written, goes
+// between head and tail.
+struct ConversionReport {
+    ReportLines head; // conversion_lines, then logo_line
+    ReportLines tail; // conversion_warnings
+};
+
+ConversionReport conversion_report(const ConversionNames &names, const std::string &logo_name,
+                                   const Conversion &conversion,
+                                   const std::optional<std::string> &colour_given);
+
 // Why a picture named name cannot be converted, from its decoding.
 std::string unreadable_message(const std::string &name, const DecodeResult &decoded);
 

@@ -110,15 +110,13 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, cons
     const Conversion &conversion = result.conversion;
     show(conversion.bytes);
     state.start = conversion.start;
-    ReportLines lines = conversion_lines({state.name, state.layer_name}, conversion);
-    lines.push_back(logo_line(std::string(default_logo_name), conversion));
     const std::optional<std::string> given =
         std::string_view(colour) == std::to_string(default_colour_index)
             ? std::nullopt
             : std::optional<std::string>(colour);
-    const ReportLines warnings = conversion_warnings(conversion, given);
-    lines.insert(lines.end(), warnings.begin(), warnings.end());
-    state.text = joined(lines);
+    const ConversionReport report = conversion_report(
+        {state.name, state.layer_name}, std::string(default_logo_name), conversion, given);
+    state.text = joined(report.head) + joined(report.tail);
     return 0;
 }
 }
