@@ -151,6 +151,8 @@ int convert(const Options &options)
         inputs.picture.bytes,
         inputs.layer ? std::optional<std::string_view>(inputs.layer->bytes) : std::nullopt,
         options.settings);
+    if (result.status == ConvertStatus::settings_refused)
+        return usage_error(speaker, result.problem);
     if (result.status != ConvertStatus::converted) {
         const bool picture = result.status == ConvertStatus::picture_unreadable;
         complain(speaker,

@@ -57,8 +57,7 @@ std::optional<int> read_inputs(const Speaker &speaker, const InputNames &names,
             return failed_status;
         }
         if (read.over_limit) {
-            complain(speaker, shown_name(*name) + " is larger than " + largest_input_text() +
-                                  ", more than is read of a picture");
+            complain(speaker, too_large_to_read(shown_name(*name)));
             return convert_unreadable;
         }
         inputs.rules.kept.push_back(read.identity);

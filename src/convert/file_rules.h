@@ -21,4 +21,10 @@ inline std::string largest_input_text()
     return std::to_string(largest_input_file >> 30) + " GiB";
 }
 
+// Why a file, named as shown, larger than largest_input_file is not read.
+inline std::string too_large_to_read(const std::string &shown)
+{
+    return shown + " is larger than " + largest_input_text() + ", more than is read of a picture";
+}
+
 #endif

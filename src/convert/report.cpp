@@ -2,6 +2,7 @@
 #include "convert/report.h"
 
 #include "picture/bitmap_layout.h"
+#include "picture/palette_cycle.h"
 #include "text/wording.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ std::optional<std::string> why_nothing_moves(const Conversion &conversion)
     if (conversion.plan.animated_entries == 0)
         return std::nullopt;
     if (conversion.plan.animated_entries == 1)
-        return std::string("only colour 255 cycles, into itself, so nothing will move");
+        return std::string(only_last_entry_cycles);
     if (conversion.layer && conversion.layer_pixels == 0)
         return std::string("the layer covers no pixel of the screen, so nothing will move");
     return std::nullopt;

@@ -87,7 +87,8 @@ DecodeResult too_large_result(const PictureInfo &info)
                                   static_cast<std::uint64_t>(info.height));
     return decode_result(DecodeStatus::too_large, info,
                          side ? "over " + std::to_string(largest_picture_side) + " pixels a side"
-                              : "over 100 megapixels");
+                              : "over " + std::to_string(largest_picture_pixels / 1'000'000) +
+                                    " megapixels");
 }
 
 DecodeResult decode_result(DecodeStatus status, const PictureInfo &info, std::string detail)

@@ -10,6 +10,7 @@
 #include "picture/startup_bitmap.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // Whether the palette rotates at all from start.
@@ -20,6 +21,10 @@ bool is_animated_entry(std::size_t entry, std::uint8_t start);
 
 // The number of palette entries that rotate: 256 - start, or none for 0.
 unsigned animated_entry_count(std::uint8_t start);
+
+// What the reports say when only entry 255 is animated.
+constexpr std::string_view only_last_entry_cycles =
+    "only colour 255 cycles, into itself, so nothing will move";
 
 // The number of steps in one cycle from start: 256 - start, or 1, the
 // picture as stored, when nothing rotates.

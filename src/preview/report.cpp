@@ -103,7 +103,7 @@ std::optional<std::string> why_nothing_moves(const StartupBitmap &bitmap, std::u
         return "start colour 0: Windows 95 shows the picture still; huespin sets a start colour "
                "to animate it";
     if (animated_entry_count(start) == 1)
-        return "only colour 255 cycles, into itself, so nothing will move";
+        return std::string(only_last_entry_cycles);
     if (animated_pixel_count(bitmap.pixels, start) == 0)
         return "no pixel uses colours " + range + ", so nothing will move";
     const auto *const first = bitmap.palette.begin() + start;

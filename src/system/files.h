@@ -86,7 +86,7 @@ bool is_kept(const OutputRules &rules, const FileIdentity &file);
 // Opens path for writing, resolved as the system resolves it when it
 // opens it (no tidying of "..", every link followed). An existing file is
 // replaced only if the system would let the program open it for writing.
-// Any output output held before is abandoned first.
+// Any output held before is abandoned first.
 OutputStatus open_output(const std::string &path, const OutputRules &rules, OutputFile &output);
 
 // Standard output as an output, unless it is a kept file.

@@ -30,14 +30,6 @@
 namespace
 {
 
-// What an opened file turned out to be.
-enum class Kind {
-    startup_picture = 0, // Windows 95 shows it: check it, play it, patch it
-    other_picture = 1,   // a PNG, JPEG, GIF or BMP to convert
-    unreadable = 2,      // neither: its problems are told
-    refused = 3,         // not opened: the mode named is none
-};
-
 // The report of a startup picture as huespin-preview gives it, without
 // the GIF's line.
 std::string check_report()

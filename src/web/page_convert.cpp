@@ -18,8 +18,6 @@
 namespace
 {
 
-constexpr int settings_refused = 2;
-
 // The picture and the layer, scaled for mode, each decoded only when it
 // was not yet scaled so.
 void scale_for(FillMode mode, bool with_layer)
@@ -87,11 +85,11 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, cons
     Page &state = page();
     if (!state.scaled) {
         state.text = shown_name(state.name) + " is not a picture to convert\n";
-        return 1;
+        return static_cast<int>(ConvertAnswer::unreadable);
     }
     auto settings = settings_named(colour, mode, band, layered != 0);
     if (!settings)
-        return settings_refused;
+        return static_cast<int>(ConvertAnswer::settings_refused);
     settings->reversed = reversed != 0;
     settings->dither = dither != 0;
     scale_for(settings->mode, layered != 0);
@@ -99,13 +97,13 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, cons
         convert_scaled(*state.scaled, layered != 0 ? &*state.scaled_layer : nullptr, *settings);
     if (result.status == ConvertStatus::settings_refused) {
         state.text = result.problem + "\n";
-        return settings_refused;
+        return static_cast<int>(ConvertAnswer::settings_refused);
     }
     if (result.status != ConvertStatus::converted) {
         const bool picture = result.status == ConvertStatus::picture_unreadable;
         state.text = unreadable_message(picture ? state.name : state.layer_name, result.decoded);
         show(std::string());
-        return 1;
+        return static_cast<int>(ConvertAnswer::unreadable);
     }
     const Conversion &conversion = result.conversion;
     show(conversion.bytes);
@@ -117,6 +115,6 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, cons
     const ConversionReport report = conversion_report(
         {state.name, state.layer_name}, std::string(default_logo_name), conversion, given);
     state.text = joined(report.head) + joined(report.tail);
-    return 0;
+    return static_cast<int>(ConvertAnswer::converted);
 }
 }

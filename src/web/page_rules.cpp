@@ -40,6 +40,20 @@ std::string mode_list()
     return "[" + list + "]";
 }
 
+std::string kinds()
+{
+    const std::array names{
+        field("startup", number(static_cast<unsigned>(Kind::startup_picture))),
+        field("other", number(static_cast<unsigned>(Kind::other_picture))),
+        field("unreadable", number(static_cast<unsigned>(Kind::unreadable))),
+        field("refused", number(static_cast<unsigned>(Kind::refused))),
+    };
+    std::string object;
+    for (const std::string &each : names)
+        object += (object.empty() ? "{" : ",") + each;
+    return object + "}";
+}
+
 // The GIF's name beside the startup picture's, as huespin-preview names it.
 std::string gif_name()
 {
@@ -66,6 +80,8 @@ std::string page_rules_json()
         field("gif_name", quoted(gif_name())),
         field("frames_per_second", number(centiseconds / default_gif_delay)),
         field("largest_file", number(largest_input_file)),
+        field("kinds", kinds()),
+        field("settings_refused", number(static_cast<unsigned>(ConvertAnswer::settings_refused))),
     };
     std::string json;
     for (const std::string &each : fields)
@@ -77,6 +93,5 @@ std::string file_size_problem(std::string_view name, double size)
 {
     if (size <= static_cast<double>(largest_input_file))
         return "";
-    return shown_name(name) + " is larger than " + largest_input_text() +
-           ", more than is read of a picture";
+    return too_large_to_read(shown_name(name));
 }

@@ -165,18 +165,17 @@ TEST_P(BandText, IsReadAsTheCommandLineReadsIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BandText,
-                         testing::Values(BandTextCase{"none", std::nullopt, true},
-                                         BandTextCase{"0-399", BandRows{0, 399}, true},
-                                         BandTextCase{"007-7", BandRows{7, 7}, true},
-                                         BandTextCase{"390-500", std::nullopt, false},
-                                         BandTextCase{"10-9", std::nullopt, false},
-                                         BandTextCase{"10", std::nullopt, false},
-                                         BandTextCase{"-10", std::nullopt, false},
-                                         BandTextCase{"1-2-3", std::nullopt, false},
-                                         BandTextCase{"+1-2", std::nullopt, false},
-                                         BandTextCase{"None", std::nullopt, false},
-                                         BandTextCase{"", std::nullopt, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BandText,
+    testing::Values(
+        BandTextCase{"none", std::nullopt, true}, BandTextCase{"0-399", BandRows{0, 399}, true},
+        BandTextCase{"007-7", BandRows{7, 7}, true}, BandTextCase{"0-0", BandRows{0, 0}, true},
+        BandTextCase{"399-399", BandRows{399, 399}, true},
+        BandTextCase{"400-400", std::nullopt, false}, BandTextCase{" 1-2", std::nullopt, false},
+        BandTextCase{"390-500", std::nullopt, false}, BandTextCase{"10-9", std::nullopt, false},
+        BandTextCase{"10", std::nullopt, false}, BandTextCase{"-10", std::nullopt, false},
+        BandTextCase{"1-2-3", std::nullopt, false}, BandTextCase{"+1-2", std::nullopt, false},
+        BandTextCase{"None", std::nullopt, false}, BandTextCase{"", std::nullopt, false}));
 
 TEST(FillModeNames, NameEachModeInItsOrder)
 {

@@ -9,8 +9,6 @@ import { download, offer, say, showReport, takeRules } from './controls.js';
 import { player, showScreen, shownBytes, startScreen, stepOnce } from './screen.js';
 
 const $ = (id) => document.getElementById(id);
-const kinds = { startup: 0, other: 1, unreadable: 2 };
-const settingsRefused = 2; // what a conversion answers of settings it cannot convert
 let rules = null;
 let kind = null; // of the file open
 let pictureFile = null; // the picture opened, and the layer taken, which the worker keeps
@@ -77,9 +75,9 @@ async function open(file) {
   }
   layerScaled = false;
   kind = reply.kind;
-  $('startup').hidden = kind !== kinds.startup;
-  $('convert').hidden = kind !== kinds.other;
-  if (kind === kinds.startup) {
+  $('startup').hidden = kind !== rules.kinds.startup;
+  $('convert').hidden = kind !== rules.kinds.other;
+  if (kind === rules.kinds.startup) {
     $('start').value = String(reply.start);
     $('start-slider').value = String(reply.start);
     $('start-message').textContent = '';
@@ -87,7 +85,7 @@ async function open(file) {
     showReport(reply.text);
     say(`${file.name} is a startup picture that Windows 95 shows.`);
     showScreen(reply);
-  } else if (kind === kinds.other) {
+  } else if (kind === rules.kinds.other) {
     say(`${file.name} can be made into a startup picture.`);
     showReport('');
     showScreen(reply);
@@ -147,7 +145,7 @@ function settings() {
 
 let convertAsked = 0;
 async function convertNow() {
-  if (kind !== kinds.other) {
+  if (rules === null || kind !== rules.kinds.other) {
     return;
   }
   const message = $('convert-start-message');
@@ -179,7 +177,7 @@ async function convertNow() {
     restart(reply.error);
     return;
   }
-  const refused = reply.failed === settingsRefused;
+  const refused = reply.failed === rules.settings_refused;
   message.textContent = refused ? reply.text.trim() : '';
   showReport(refused ? $('report').textContent : reply.text);
   offer(convertDownloads, !reply.failed);
