@@ -1,0 +1,154 @@
+// huespin-disk's shell: reads the options and the command, hands them to
+// the core's calls, and prints the report or the problem. The image is
+// never an output: get refuses to land on it.
+#include "disk/command.h"
+
+#include "disk/tasks.h"
+#include "picture/colour_index.h"
+#include "system/files.h"
+#include "system/messages.h"
+#include "system/options.h"
+#include "system/output.h"
+#include "text/wording.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::string_view usage =
+    "usage: huespin-disk [-h] [-p partition] image [get name [file] | put file [name] | "
+    "colour [colour]]";
+constexpr Speaker speaker{"huespin-disk", usage};
+// Partitions 1 to 4, then the logical ones, far fewer than this.
+constexpr unsigned largest_partition = 255;
+
+using Operands = std::vector<std::string>;
+
+int told(const DiskResult &result)
+{
+    if (result.status != DiskStatus::done) {
+        complain(speaker, result.problem);
+        return static_cast<int>(result.status);
+    }
+    Report report;
+    say(report, result.lines);
+    return report_whole(speaker, report) ? 0 : failed_status;
+}
+
+int get(const DiskRequest &request, const Operands &operands)
+{
+    std::string bytes;
+    const DiskResult got = get_from_disk(request, operands[2], bytes);
+    if (got.status != DiskStatus::done)
+        return told(got);
+    // Without a file, the name in the current folder, never replacing one.
+    const bool named = operands.size() == 4;
+    std::string output = named ? operands[3] : operands[2];
+    if (!named)
+        output = output.substr(output.find_last_of("\\/:") + 1);
+    const FileRead image = read_file_up_to(request.image, {0, true});
+    std::string error;
+    switch (write_whole_file(output, bytes, {{image.identity}, !named}, error)) {
+    case OutputStatus::ok:
+        return say_whole(speaker, "wrote " + shown_name(output) + ", " +
+                                      std::to_string(bytes.size()) + " bytes")
+                   ? 0
+                   : failed_status;
+    case OutputStatus::is_kept_file:
+        complain(speaker, shown_name(output), " is the image itself");
+        return failed_status;
+    case OutputStatus::exists:
+        complain(speaker, shown_name(output), " exists; name the file to write");
+        return failed_status;
+    case OutputStatus::failed:
+        break;
+    }
+    complain(speaker, "cannot write " + shown_name(output) + ": ", error);
+    return failed_status;
+}
+
+int put(const DiskRequest &request, const Operands &operands)
+{
+    const std::string &file = operands[2];
+    std::string name;
+    if (operands.size() == 4) {
+        name = operands[3];
+    } else if (const auto picture = picture_name_of(file)) {
+        name = *picture;
+    } else {
+        return usage_error(speaker, "name the file on the image: " + shown_name(file) +
+                                        " is not LOGO.SYS, LOGOW.SYS or LOGOS.SYS");
+    }
+    const FileRead read = read_file_up_to(file, {largest_copied_file, true});
+    if (!read.error.empty()) {
+        complain(speaker, "cannot read " + shown_name(file) + ": ", read.error);
+        return failed_status;
+    }
+    if (read.over_limit) {
+        complain(speaker, shown_name(file), " is larger than huespin-disk copies");
+        return failed_status;
+    }
+    return told(put_on_disk(request, name, read.bytes));
+}
+
+int colour(const DiskRequest &request, const Operands &operands)
+{
+    std::uint8_t index = default_colour_index;
+    if (operands.size() == 3) {
+        const auto parsed = parse_colour_argument(operands[2]);
+        // The message is huespin's own, word for word.
+        if (const auto *refusal = std::get_if<NumberRefusal>(&parsed)) {
+            (void)print_line(stderr, colour_refusal_message(*refusal, operands[2]));
+            return failed_status;
+        }
+        index = *std::get_if<std::uint8_t>(&parsed);
+    }
+    return told(colour_on_disk(request, index));
+}
+
+int run(const DiskRequest &request, const Operands &operands)
+{
+    if (operands.size() == 1)
+        return told(list_disk(request));
+    const std::string &command = operands[1];
+    if (command == "get" && (operands.size() == 3 || operands.size() == 4))
+        return get(request, operands);
+    if (command == "put" && (operands.size() == 3 || operands.size() == 4))
+        return put(request, operands);
+    if (command == "colour" && operands.size() <= 3)
+        return colour(request, operands);
+    if (command != "get" && command != "put" && command != "colour")
+        return usage_error(speaker, "unknown command ", command);
+    return usage_error(speaker, "wrong number of arguments for ", command);
+}
+
+} // namespace
+
+int disk_command(int argc, char **argv)
+{
+    DiskRequest request;
+    for (CommandOption option; next_option(argc, argv, "hp:", option);) {
+        switch (option.letter) {
+        case 'h':
+            return say_whole(speaker, usage) ? 0 : failed_status;
+        case 'p': {
+            const auto number = parse_decimal(option.argument, largest_partition);
+            if (std::holds_alternative<NumberRefusal>(number) ||
+                *std::get_if<unsigned>(&number) == 0)
+                return usage_error(speaker, "-p takes a partition number, 1 to 4 or 5 and up, not ",
+                                   option.argument);
+            request.partition = *std::get_if<unsigned>(&number);
+            break;
+        }
+        default:
+            return usage_error(speaker, option_error(option));
+        }
+    }
+    const Operands operands = remaining_operands(argc, argv);
+    if (operands.empty())
+        return usage_error(speaker, "no image named");
+    request.image = operands[0];
+    return unless_out_of_memory(speaker, [&] { return run(request, operands); });
+}

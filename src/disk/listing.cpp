@@ -1,0 +1,99 @@
+// The listing: the volume, each of the three pictures with the preview's
+// verdict on it, MSDOS.SYS's Logo= setting, and a warning for each reason
+// the startup picture will not show.
+#include "disk/fat_files.h"
+#include "disk/fat_names.h"
+#include "disk/msdos_sys.h"
+#include "disk/tasks.h"
+#include "preview/check.h"
+
+namespace
+{
+
+struct Picture {
+    const char *path;
+    bool startup; // the startup picture, which has a start colour; the others are still
+};
+
+constexpr std::array<Picture, 3> pictures{
+    {{"\\LOGO.SYS", true}, {"\\WINDOWS\\LOGOW.SYS", false}, {"\\WINDOWS\\LOGOS.SYS", false}}};
+
+// The file at path, if it is there; a problem when the volume does not
+// let it be read.
+std::string read_named(const FatVolume &volume, const char *path, bool &present, std::string &bytes)
+{
+    FoundFile found;
+    const DosPath dos = parse_dos_path(path);
+    present = false;
+    // A missing folder is a missing file.
+    if (!find_file(volume, dos.names, found).empty() || !found.entry)
+        return "";
+    present = true;
+    return read_file(volume, *found.entry, largest_picture_file + 1, bytes);
+}
+
+std::string without_prefix(const std::string &line, std::string_view prefix)
+{
+    return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+}
+
+// The picture's line, and the warning when the startup picture cannot show.
+std::string picture_report(const FatVolume &volume, const Picture &picture, ReportLines &warnings)
+{
+    const std::string shown = shown_path(parse_dos_path(picture.path).names);
+    bool present = false;
+    std::string bytes;
+    if (const std::string problem = read_named(volume, picture.path, present, bytes);
+        !problem.empty())
+        return shown + ": cannot be read: " + problem;
+    if (!present)
+        return shown + ": not present";
+    const StartupCheck check = check_startup_picture(shown, bytes, std::nullopt);
+    std::string line = shown + ": " + std::to_string(bytes.size()) + " bytes, ";
+    if (!check.shown) {
+        const std::string reason = check.tail.empty()
+                                       ? std::string("not a picture Windows shows")
+                                       : without_prefix(check.tail.front(), "problem: ");
+        if (picture.startup)
+            warnings.push_back("warning: the startup picture cannot show: " + reason);
+        return line + "not shown: " + reason;
+    }
+    if (!picture.startup)
+        return line + "shown, as a still picture";
+    return line + "shown, start colour " + std::to_string(check.start.value_or(0));
+}
+
+std::string msdos_report(const FatVolume &volume, ReportLines &warnings)
+{
+    bool present = false;
+    std::string text;
+    if (const std::string problem = read_named(volume, "\\MSDOS.SYS", present, text);
+        !problem.empty())
+        return "C:\\MSDOS.SYS: cannot be read: " + problem;
+    if (!present)
+        return "C:\\MSDOS.SYS: not present";
+    const std::optional<std::string> logo = logo_setting(text);
+    if (!logo)
+        return "C:\\MSDOS.SYS: no Logo= setting, so the logo shows";
+    if (*logo == "0")
+        warnings.push_back("warning: MSDOS.SYS says Logo=0, which hides the startup picture");
+    return "C:\\MSDOS.SYS: Logo=" + *logo;
+}
+
+} // namespace
+
+DiskResult list_disk(const DiskRequest &request)
+{
+    OpenVolume open;
+    if (DiskResult result = open_volume(request, ImageAccess::read, open);
+        result.status != DiskStatus::done)
+        return result;
+    DiskResult result;
+    result.lines = volume_lines(request, open);
+    ReportLines warnings;
+    for (const Picture &picture : pictures)
+        result.lines.push_back(picture_report(open.volume, picture, warnings));
+    result.lines.push_back(msdos_report(open.volume, warnings));
+    result.lines.insert(result.lines.end(), warnings.begin(), warnings.end());
+    return result;
+}

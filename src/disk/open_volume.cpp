@@ -1,0 +1,63 @@
+// Opening an image's volume, and ending a write to it.
+#include "disk/open_volume.h"
+
+#include "disk/fat.h"
+#include "text/wording.h"
+
+DiskResult image_problem(const DiskRequest &request, DiskStatus status, const std::string &problem)
+{
+    DiskResult result;
+    result.status = status;
+    result.problem = shown_name(request.image) + ": " + problem;
+    return result;
+}
+
+DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolume &open)
+{
+    std::string error;
+    switch (open_image(request.image, access, open.file, error)) {
+    case ImageOpen::ok:
+        break;
+    case ImageOpen::failed:
+        return image_problem(request, DiskStatus::failed,
+                             std::string("cannot open it") +
+                                 (access == ImageAccess::read_write ? " to write: " : ": ") +
+                                 error);
+    case ImageOpen::locked:
+        return image_problem(request, DiskStatus::refused,
+                             "another program holds a lock on it; shut the virtual machine "
+                             "down first");
+    case ImageOpen::not_a_file:
+        return image_problem(request, DiskStatus::refused, "not a regular file");
+    }
+    std::string problem;
+    open.disk = open_disk(open.file, request.image, problem);
+    if (problem.empty())
+        problem = choose_volume(open.disk, request.partition, open.choice);
+    if (problem.empty())
+        problem = open_fat_volume(open.disk, open.choice.first, open.choice.size, open.volume);
+    if (!problem.empty())
+        return image_problem(request, DiskStatus::refused, problem);
+    return {};
+}
+
+ReportLines volume_lines(const DiskRequest &request, const OpenVolume &open)
+{
+    const std::string where = open.choice.number == 0
+                                  ? std::string("the whole image")
+                                  : "partition " + std::to_string(open.choice.number);
+    return {"image: " + shown_name(request.image) + ", " +
+                std::string(format_name(open.disk.format)) + ", " + std::to_string(open.disk.size) +
+                " bytes",
+            "volume: " + where + ", " + fat_name(open.volume.geometry.type) + ", " +
+                std::to_string(open.choice.size) + " bytes from byte " +
+                std::to_string(open.choice.first)};
+}
+
+DiskResult finish_writing(const DiskRequest &request, OpenVolume &open, DiskResult result)
+{
+    std::string error;
+    if (!sync_image(open.file, error) || !close_image(open.file, error))
+        return image_problem(request, DiskStatus::failed, "cannot write it: " + error);
+    return result;
+}

@@ -1,0 +1,128 @@
+// get, put and colour: open, find, plan and check, then write and sync.
+#include "disk/tasks.h"
+
+#include "disk/fat_files.h"
+#include "disk/fat_names.h"
+#include "disk/fat_write.h"
+#include "picture/bitmap_layout.h"
+
+#include <array>
+
+namespace
+{
+
+DiskResult parsed_path(const DiskRequest &request, std::string_view name, DosPath &path)
+{
+    path = parse_dos_path(name);
+    if (!path.problem.empty())
+        return image_problem(request, DiskStatus::refused, path.problem);
+    return {};
+}
+
+// Writes bytes over the file, planned and checked first.
+DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPath &path,
+                      std::string_view bytes)
+{
+    FoundFile found;
+    WritePlan plan;
+    std::string problem = find_file(open.volume, path.names, found);
+    if (problem.empty())
+        problem = plan_write(open.volume, found, path.names, bytes.size(), plan);
+    if (!problem.empty())
+        return image_problem(request, DiskStatus::refused, problem);
+    if (std::string failure = carry_out(open.volume, found, path.names, bytes, plan);
+        !failure.empty())
+        return image_problem(request, DiskStatus::failed, failure);
+    DiskResult result;
+    result.lines = volume_lines(request, open);
+    result.lines.push_back("wrote " + shown_path(path.names) + ", " + std::to_string(bytes.size()) +
+                           " bytes" + (found.entry ? "" : ", a new file"));
+    return finish_writing(request, open, result);
+}
+
+} // namespace
+
+DiskResult get_from_disk(const DiskRequest &request, std::string_view name, std::string &bytes)
+{
+    DosPath path;
+    OpenVolume open;
+    if (DiskResult result = parsed_path(request, name, path); result.status != DiskStatus::done)
+        return result;
+    if (DiskResult result = open_volume(request, ImageAccess::read, open);
+        result.status != DiskStatus::done)
+        return result;
+    FoundFile found;
+    std::string problem = find_file(open.volume, path.names, found);
+    if (problem.empty() && !found.entry)
+        problem = "there is no " + shown_path(path.names);
+    if (problem.empty() && found.entry->size > largest_copied_file)
+        problem = shown_path(path.names) + " is larger than huespin-disk copies";
+    if (problem.empty())
+        problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
+    if (!problem.empty())
+        return image_problem(request, DiskStatus::refused, problem);
+    return {};
+}
+
+DiskResult put_on_disk(const DiskRequest &request, std::string_view name, std::string_view bytes)
+{
+    DosPath path;
+    OpenVolume open;
+    if (DiskResult result = parsed_path(request, name, path); result.status != DiskStatus::done)
+        return result;
+    if (DiskResult result = open_volume(request, ImageAccess::read_write, open);
+        result.status != DiskStatus::done)
+        return result;
+    return write_file(request, open, path, bytes);
+}
+
+DiskResult colour_on_disk(const DiskRequest &request, std::uint8_t colour)
+{
+    DosPath path;
+    OpenVolume open;
+    if (DiskResult result = parsed_path(request, "\\LOGO.SYS", path);
+        result.status != DiskStatus::done)
+        return result;
+    if (DiskResult result = open_volume(request, ImageAccess::read_write, open);
+        result.status != DiskStatus::done)
+        return result;
+    FoundFile found;
+    std::string problem = find_file(open.volume, path.names, found);
+    if (problem.empty() && !found.entry)
+        problem = "there is no " + shown_path(path.names);
+    if (!problem.empty())
+        return image_problem(request, DiskStatus::refused, problem);
+    // Reading the file whole checks its chain before any byte is written.
+    std::string bytes;
+    if (problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
+        !problem.empty())
+        return image_problem(request, DiskStatus::refused, problem);
+    // huespin grows a file shorter than the byte to just past it; here that
+    // is a write of the whole file.
+    if (bytes.size() <= colour_index_offset) {
+        bytes.resize(colour_index_offset + 1, '\0');
+        bytes[colour_index_offset] = static_cast<char>(colour);
+        return write_file(request, open, path, bytes);
+    }
+    const std::uint64_t at = file_byte_offset(open.volume, *found.entry, colour_index_offset);
+    const std::array<char, 1> byte{static_cast<char>(colour)};
+    std::string error;
+    if (!write_disk(open.disk, at, byte.data(), byte.size(), error))
+        return image_problem(request, DiskStatus::failed, "cannot write it: " + error);
+    DiskResult result;
+    result.lines = volume_lines(request, open);
+    result.lines.push_back("wrote " + shown_path(path.names) + "'s start colour, " +
+                           std::to_string(colour) + ", at byte " + std::to_string(at) +
+                           " of the image");
+    return finish_writing(request, open, result);
+}
+
+std::optional<std::string> picture_name_of(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string name = short_name(base);
+    if (name == "LOGO    SYS" || name == "LOGOW   SYS" || name == "LOGOS   SYS")
+        return shown_short_name(name);
+    return std::nullopt;
+}
