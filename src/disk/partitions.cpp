@@ -49,13 +49,6 @@ bool has_signature(std::string_view sector)
     return sector[signature_offset] == '\x55' && sector[signature_offset + 1] == '\xaa';
 }
 
-std::string entry_problem(const Entry &entry)
-{
-    if (entry.status != 0x00 && entry.status != 0x80)
-        return "a partition entry's status is neither 0 nor 80h";
-    return "";
-}
-
 // A partition entry's span, in bytes, if it lies inside the span it must.
 std::string place(const Entry &entry, std::uint64_t base_sector, std::uint64_t limit_first,
                   std::uint64_t limit_size, Partition &partition)
@@ -124,14 +117,27 @@ std::string overlap_problem(std::vector<Partition> spans)
     return "";
 }
 
+// Whether sector 0's entries are meant as a table: every status byte one
+// that a table holds, and some entry in use. A FAT boot sector has code
+// or nothing there.
+std::string table_shape_problem(std::string_view mbr)
+{
+    bool used = false;
+    for (std::size_t i = 0; i < primary_entries; ++i) {
+        const Entry entry = entry_at(mbr, i);
+        if (entry.status != 0x00 && entry.status != 0x80)
+            return "a partition entry's status is neither 0 nor 80h";
+        used = used || entry.type != 0;
+    }
+    return used ? "" : "the partition table is empty";
+}
+
 // The primary entries, checked; the extended one, if any, in extended.
 std::string read_primary(const Disk &disk, std::string_view mbr, std::vector<Partition> &primary,
                          std::vector<Partition> &extended)
 {
     for (std::size_t i = 0; i < primary_entries; ++i) {
         const Entry entry = entry_at(mbr, i);
-        if (const std::string problem = entry_problem(entry); !problem.empty())
-            return problem;
         if (entry.type == 0)
             continue;
         Partition partition;
@@ -140,8 +146,6 @@ std::string read_primary(const Disk &disk, std::string_view mbr, std::vector<Par
             return problem;
         (is_extended_type(entry.type) ? extended : primary).push_back(partition);
     }
-    if (primary.empty() && extended.empty())
-        return "the partition table is empty";
     if (extended.size() > 1)
         return "the partition table has more than one extended partition";
     return "";
@@ -171,12 +175,14 @@ PartitionTable read_partition_table(const Disk &disk)
         table.problem = "its first sector holds no partition table";
         return table;
     }
+    table.problem = table_shape_problem(mbr);
+    if (!table.problem.empty())
+        return table;
+    table.present = true;
     std::vector<Partition> extended;
     table.problem = read_primary(disk, mbr, table.partitions, extended);
     if (!table.problem.empty())
         return table;
-    // From here on the table is meant as one: its faults are refusals.
-    table.present = true;
     std::vector<Partition> spans = table.partitions;
     spans.insert(spans.end(), extended.begin(), extended.end());
     table.problem = overlap_problem(spans);

@@ -27,14 +27,14 @@ struct Partition {
 bool is_fat_type(std::uint8_t type);
 
 struct PartitionTable {
-    bool present = false;              // sector 0 holds a valid table
+    bool present = false;              // sector 0's entries are meant as a table
     std::vector<Partition> partitions; // in number order, extended ones left out
-    std::string problem;               // why a table that looks meant is refused
+    std::string problem;               // why there is no table, or why it does not add up
 };
 
-// The disk's table. A sector 0 whose table is not valid (a bare FAT volume,
-// say) leaves present false, with the reason in problem; a read error is
-// a problem too.
+// The disk's table. A sector 0 that holds no table (a bare FAT volume,
+// say) leaves present false, with the reason in problem; a table present
+// that does not add up has its problem too.
 PartitionTable read_partition_table(const Disk &disk);
 
 #endif

@@ -31,16 +31,19 @@ std::string choose_partition(const PartitionTable &table, unsigned partition, Vo
 std::string choose_volume(const Disk &disk, unsigned partition, VolumeChoice &choice)
 {
     const PartitionTable table = read_partition_table(disk);
-    if (table.present) {
-        if (!table.problem.empty())
-            return "its partition table does not add up: " + table.problem;
+    if (table.present && table.problem.empty())
         return choose_partition(table, partition, choice);
-    }
+    // A boot sector may look like a table that does not add up; a valid
+    // FAT volume there is the whole disk.
     FatGeometry geometry;
-    if (!read_fat_geometry(disk, 0, disk.size, geometry).empty())
-        return "it holds neither a partition table (" + table.problem + ") nor a FAT volume";
-    if (partition != 0)
-        return "it is a single volume without partitions; leave out -p";
-    choice = {0, 0, disk.size};
-    return "";
+    const std::string fat_problem = read_fat_geometry(disk, 0, disk.size, geometry);
+    if (fat_problem.empty()) {
+        if (partition != 0)
+            return "it is a single volume without partitions; leave out -p";
+        choice = {0, 0, disk.size};
+        return "";
+    }
+    if (table.present)
+        return "its partition table does not add up: " + table.problem;
+    return "it holds neither a partition table nor a FAT volume that adds up: " + fat_problem;
 }
