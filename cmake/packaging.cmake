@@ -5,6 +5,11 @@ include(GNUInstallDirs)
 install(TARGETS huespin huespin-preview huespin-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/huespin.1 man/huespin-preview.1 man/huespin-convert.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# huespin-disk has no Windows file layer yet.
+if(TARGET huespin-disk)
+    install(TARGETS huespin-disk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES man/huespin-disk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(HUESPIN_WINDOWS95_EXE)
     install(PROGRAMS ${HUESPIN_WINDOWS95_EXE} DESTINATION ${CMAKE_INSTALL_BINDIR}/win9x)
@@ -21,7 +26,8 @@ its header. It changes that byte alone and makes no backup.
 huespin-preview checks that a picture is one Windows 95 will show and
 renders its colour animation as an animated GIF. huespin-convert makes a
 startup picture from any PNG, JPEG, GIF or BMP picture, with an animated
-band or layer.
+band or layer. huespin-disk puts, gets and patches the startup and
+shutdown pictures inside a virtual machine's raw disk image.
 Licensed under the ISC licence.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
