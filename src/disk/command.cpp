@@ -45,9 +45,7 @@ int get(const DiskRequest &request, const Operands &operands)
         return told(got);
     // Without a file, the name in the current folder, never replacing one.
     const bool named = operands.size() == 4;
-    std::string output = named ? operands[3] : operands[2];
-    if (!named)
-        output = output.substr(output.find_last_of("\\/:") + 1);
+    const std::string output = named ? operands[3] : dos_file_name(operands[2]);
     const FileRead image = read_file_up_to(request.image, {0, true});
     std::string error;
     switch (write_whole_file(output, bytes, {{image.identity}, !named}, error)) {

@@ -117,6 +117,12 @@ DiskResult colour_on_disk(const DiskRequest &request, std::uint8_t colour)
     return finish_writing(request, open, result);
 }
 
+std::string dos_file_name(std::string_view name)
+{
+    const DosPath path = parse_dos_path(name);
+    return path.problem.empty() ? shown_short_name(path.names.back()) : std::string();
+}
+
 std::optional<std::string> picture_name_of(std::string_view path)
 {
     const std::size_t slash = path.find_last_of("/\\");

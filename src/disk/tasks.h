@@ -20,6 +20,10 @@ DiskResult list_disk(const DiskRequest &request);
 // The bytes of the file named name, a DOS path, in bytes.
 DiskResult get_from_disk(const DiskRequest &request, std::string_view name, std::string &bytes);
 
+// The file name of the DOS path name, as DOS shows it ("LOGOS.SYS" for
+// "c:\windows\logos.sys"); empty when name is not a DOS path.
+std::string dos_file_name(std::string_view name);
+
 // Writes bytes as the file named name, replacing it or creating it.
 DiskResult put_on_disk(const DiskRequest &request, std::string_view name, std::string_view bytes);
 
