@@ -120,7 +120,15 @@ std::uint64_t table_bytes(const FatGeometry &geometry)
 
 std::string fat_name(FatType type)
 {
-    return type == FatType::fat12 ? "FAT12" : type == FatType::fat16 ? "FAT16" : "FAT32";
+    switch (type) {
+    case FatType::fat12:
+        return "FAT12";
+    case FatType::fat16:
+        return "FAT16";
+    case FatType::fat32:
+        break;
+    }
+    return "FAT32";
 }
 
 std::string read_fat_geometry(const Disk &disk, std::uint64_t first, std::uint64_t size,

@@ -20,7 +20,11 @@ FolderEntry entry_at(const Folder &folder, std::size_t index)
     read.index = index;
     read.name = std::string(entry.substr(0, 11));
     read.attributes = static_cast<std::uint8_t>(entry[11]);
-    read.first_cluster = little_endian(entry, 26, 2) | (little_endian(entry, 20, 2) << 16U);
+    read.first_cluster = little_endian(entry, 26, 2);
+    // Only FAT32 keeps a cluster number's high half in the entry; FAT12
+    // and FAT16 leave those bytes to other uses.
+    if (folder.type == FatType::fat32)
+        read.first_cluster |= little_endian(entry, 20, 2) << 16U;
     read.size = little_endian(entry, 28, 4);
     return read;
 }
@@ -44,6 +48,7 @@ std::string read_folder(const FatVolume &volume, std::uint32_t first, Folder &fo
 {
     folder = Folder{};
     folder.first_cluster = first;
+    folder.type = volume.geometry.type;
     if (first == 0 && volume.geometry.type != FatType::fat32)
         return read_root(volume, folder);
     std::vector<std::uint32_t> chain;
@@ -103,7 +108,8 @@ std::string open_folder_path(const FatVolume &volume, const std::vector<std::str
         return problem;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::optional<FolderEntry> entry = find_entry(folder, names[i]);
-        const std::vector<std::string> so_far(names.begin(), names.begin() + (long)i + 1);
+        const std::vector<std::string> so_far(names.begin(),
+                                              names.begin() + static_cast<long>(i) + 1);
         if (!entry || (entry->attributes & directory_attribute) == 0)
             return "there is no folder " + shown_path(so_far);
         if (std::string problem = read_folder(volume, entry->first_cluster, folder);

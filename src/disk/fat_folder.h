@@ -27,6 +27,7 @@ struct Folder {
     std::vector<std::uint64_t> pieces; // where each piece of bytes lies on the disk
     std::uint32_t piece_bytes = 0;     // a cluster, or the whole fixed root folder
     std::uint32_t first_cluster = 0;   // 0 for the root folder
+    FatType type = FatType::fat16;     // the volume's
 };
 
 // The root folder, or the folder whose first cluster is first.

@@ -88,7 +88,7 @@ std::string read_logical(const Disk &disk, const Partition &extended,
         if (logical.type != 0) {
             Partition partition;
             partition.number = number;
-            const std::string problem =
+            std::string problem =
                 place(logical, ebr_sector, extended.first, extended.size, partition);
             if (!problem.empty())
                 return problem;
@@ -97,8 +97,7 @@ std::string read_logical(const Disk &disk, const Partition &extended,
         if (!is_extended_type(next.type) || next.sectors == 0)
             return "";
         Partition link;
-        if (const std::string problem =
-                place(next, extended_sector, extended.first, extended.size, link);
+        if (std::string problem = place(next, extended_sector, extended.first, extended.size, link);
             !problem.empty())
             return problem;
         ebr_sector = link.first / mbr_sector_size;
@@ -142,7 +141,7 @@ std::string read_primary(const Disk &disk, std::string_view mbr, std::vector<Par
             continue;
         Partition partition;
         partition.number = static_cast<unsigned>(i + 1);
-        if (const std::string problem = place(entry, 0, 0, disk.size, partition); !problem.empty())
+        if (std::string problem = place(entry, 0, 0, disk.size, partition); !problem.empty())
             return problem;
         (is_extended_type(entry.type) ? extended : primary).push_back(partition);
     }

@@ -41,7 +41,7 @@ std::vector<std::size_t> changed_entries(const std::string &before, const std::s
 
 class Fragments : public testing::Test
 {
-  protected:
+  public:
     void SetUp() override
     {
         if (disk_tools_lacking())
@@ -84,7 +84,6 @@ class Fragments : public testing::Test
     std::string picture = startup_picture(236);
     VolumeSpan volume;
 
-  private:
     // Written before SetUp copies it in.
     bool written = (write_file(dir.file("fragmented"), startup_picture(236)), true);
 };

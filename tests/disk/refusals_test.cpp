@@ -72,7 +72,7 @@ std::vector<Refusal> refusals()
 {
     const std::string convert = ", which huespin-disk cannot open yet; convert it to a raw one "
                                 "with qemu-img convert -O raw ";
-    auto magic = [](std::string head, std::size_t at = 0) {
+    auto magic = [](const std::string &head, std::size_t at = 0) {
         return [head, at](const TempDir &, const std::string &image) {
             std::string bytes(1 << 20, '\0');
             bytes.replace(at, head.size(), head);
@@ -85,7 +85,7 @@ std::vector<Refusal> refusals()
          {},
          [](const TempDir &dir, const std::string &image) {
              const VolumeSpan volume = make_floppy(image);
-             write_file(dir.file("big"), std::string(1400 * 1024, 'b'));
+             write_file(dir.file("big"), std::string(std::size_t{1400} * 1024, 'b'));
              mcopy_in(image, volume, dir.file("big"), "::/BIG");
              return put_logo(dir);
          },

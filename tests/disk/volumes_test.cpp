@@ -19,7 +19,7 @@ struct VolumeCase : NamedRow {
 VolumeSpan fat16_partition(const std::string &image)
 {
     return make_partitioned(image, 16, "label: dos\nstart=2048, size=30720, type=6, bootable\n",
-                            {mib, 30720 * 512}, 16);
+                            {mib, std::uint64_t{30720} * 512}, 16);
 }
 
 VolumeSpan fat32_partition(const std::string &image)
@@ -36,8 +36,8 @@ VolumeSpan logical_partition(const std::string &image)
     make_partitioned(image, 24,
                      "label: dos\nstart=2048, size=10240, type=1\nstart=12288, type=5\n"
                      "start=14336, size=30720, type=6\n",
-                     {mib, 10240 * 512}, 12);
-    const VolumeSpan logical{14336 * 512, 30720 * 512};
+                     {mib, std::uint64_t{10240} * 512}, 12);
+    const VolumeSpan logical{std::uint64_t{14336} * 512, std::uint64_t{30720} * 512};
     run_tool({"mkfs.fat", "-F", "16", "--offset", "14336", image, "15360"});
     return logical;
 }
@@ -66,8 +66,8 @@ std::vector<VolumeCase> volume_cases()
 
 class Volumes : public testing::TestWithParam<VolumeCase>
 {
-  protected:
-    ChildRun disk(std::vector<std::string> args)
+  public:
+    [[nodiscard]] ChildRun disk(std::vector<std::string> args) const
     {
         std::vector<std::string> all = GetParam().partition;
         all.push_back(image);
@@ -118,7 +118,8 @@ TEST_P(Volumes, PutGetAndColourReadBackWithTheVolumeClean)
     EXPECT_TRUE(same_bytes(mtype(image, volume, "::/LOGO.SYS"), replaced));
     const std::vector<std::uint64_t> changed = differing_offsets(placed, read_image(image));
     ASSERT_FALSE(changed.empty());
-    const std::size_t clean_sectors = 2 * 512; // the boot sector and what follows it at least
+    const std::size_t clean_sectors =
+        std::size_t{2} * 512; // the boot sector and what follows it at least
     EXPECT_GE(changed.front(), volume.first + clean_sectors);
 
     // colour writes one byte, byte 50 of the file.

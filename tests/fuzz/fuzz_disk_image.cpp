@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -15,8 +16,8 @@ namespace
 
 std::string image_path()
 {
-    char name[] = "/tmp/fuzz-disk-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = "/tmp/fuzz-disk-XXXXXX";
+    const int fd = mkstemp(name.data());
     if (fd == -1)
         std::abort();
     close(fd);
@@ -37,12 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)get_from_disk(request, "LOGO.SYS", bytes);
     (void)put_on_disk(request, "\\WINDOWS\\LOGOW.SYS", std::string(1500, 'w'));
     (void)colour_on_disk(request, 1);
-    if (std::FILE *after = std::fopen(path.c_str(), "rb")) {
-        std::fseek(after, 0, SEEK_END);
-        const long grown = std::ftell(after);
-        std::fclose(after);
-        if (grown != static_cast<long>(size))
-            std::abort();
-    }
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != size && !error)
+        std::abort();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Making and checking disk images with dosfstools, mtools and sfdisk.
 #include "support/disk_images.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +11,11 @@ namespace fs = std::filesystem;
 
 bool disk_tools_lacking()
 {
-    for (const char *tool : {"mkfs.fat", "fsck.fat", "mcopy", "mtype", "sfdisk"}) {
-        if (lacking(find_program(tool).empty(), std::string(tool) + " (dosfstools, mtools, fdisk)"))
-            return true;
-    }
-    return false;
+    const std::array<const char *, 5> tools{"mkfs.fat", "fsck.fat", "mcopy", "mtype", "sfdisk"};
+    return std::any_of(tools.begin(), tools.end(), [](const char *tool) {
+        return lacking(find_program(tool).empty(),
+                       std::string(tool) + " (dosfstools, mtools, fdisk)");
+    });
 }
 
 std::string disk_binary()
@@ -37,7 +39,7 @@ void run_tool(const std::vector<std::string> &argv)
 VolumeSpan make_floppy(const std::string &image)
 {
     run_tool({"mkfs.fat", "-C", image, "1440"});
-    return {0, 1440 * 1024};
+    return {0, std::uint64_t{1440} * 1024};
 }
 
 VolumeSpan make_partitioned(const std::string &image, unsigned mib, const std::string &script,
@@ -48,7 +50,7 @@ VolumeSpan make_partitioned(const std::string &image, unsigned mib, const std::s
     fs::resize_file(image, std::uint64_t{mib} << 20);
     const std::string script_file = image + ".sfdisk";
     write_file(script_file, script);
-    run_tool({"sh", "-c", "sfdisk -q \"$0\" <\"$1\"", image, script_file});
+    run_tool({"sh", "-c", R"(sfdisk -q "$0" <"$1")", image, script_file});
     std::vector<std::string> mkfs{"mkfs.fat", "-F", std::to_string(fat_bits), "--offset",
                                   std::to_string(volume.first / 512)};
     mkfs.insert(mkfs.end(), options.begin(), options.end());
