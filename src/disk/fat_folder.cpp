@@ -7,8 +7,6 @@
 namespace
 {
 
-// DOS keeps a folder to 65536 entries; a longer chain is not a folder.
-constexpr std::size_t most_entries = 65536;
 constexpr std::uint8_t long_name_attributes = 0x0f;
 constexpr std::uint8_t label_attribute = 0x08;
 
@@ -56,7 +54,8 @@ std::string read_folder(const FatVolume &volume, std::uint32_t first, Folder &fo
     if (std::string problem = read_chain(volume, start, chain); !problem.empty())
         return problem;
     folder.piece_bytes = volume.geometry.cluster;
-    if (chain.empty() || chain.size() * folder.piece_bytes / entry_size > most_entries)
+    folder.clusters = chain;
+    if (chain.empty() || chain.size() * folder.piece_bytes > most_folder_bytes)
         return "a folder is empty of clusters or longer than DOS allows";
     folder.bytes.assign(chain.size() * folder.piece_bytes, '\0');
     for (std::size_t i = 0; i < chain.size(); ++i) {

@@ -13,6 +13,8 @@
 
 constexpr std::size_t entry_size = 32;
 constexpr std::uint8_t directory_attribute = 0x10;
+// DOS keeps a folder to 65536 entries; a longer chain is not a folder.
+constexpr std::size_t most_folder_bytes = std::size_t{65536} * entry_size;
 
 struct FolderEntry {
     std::size_t index = 0; // its place in the folder
@@ -23,11 +25,12 @@ struct FolderEntry {
 };
 
 struct Folder {
-    std::string bytes;                 // every entry, in order
-    std::vector<std::uint64_t> pieces; // where each piece of bytes lies on the disk
-    std::uint32_t piece_bytes = 0;     // a cluster, or the whole fixed root folder
-    std::uint32_t first_cluster = 0;   // 0 for the root folder
-    FatType type = FatType::fat16;     // the volume's
+    std::string bytes;                   // every entry, in order
+    std::vector<std::uint64_t> pieces;   // where each piece of bytes lies on the disk
+    std::uint32_t piece_bytes = 0;       // a cluster, or the whole fixed root folder
+    std::uint32_t first_cluster = 0;     // 0 for the root folder
+    std::vector<std::uint32_t> clusters; // its chain; none for a fixed root folder
+    FatType type = FatType::fat16;       // the volume's
 };
 
 // The root folder, or the folder whose first cluster is first.

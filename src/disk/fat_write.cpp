@@ -19,6 +19,12 @@ constexpr std::uint32_t fsinfo_trail = 0xaa550000;
 constexpr std::size_t fsinfo_free_count = 488;
 constexpr std::uint32_t unknown_free_count = 0xffffffff;
 
+// The clusters a write takes from the free ones.
+std::size_t taken(const WritePlan &plan)
+{
+    return plan.added.size() + (plan.folder_added != 0 ? 1 : 0);
+}
+
 struct DosStamp {
     std::uint32_t date = 0;
     std::uint32_t time = 0;
@@ -54,7 +60,8 @@ std::string write_data(FatVolume &volume, std::string_view bytes, const WritePla
 
 // Links the planned chain and frees the old tail in the FAT held in
 // memory; the span of its bytes that changed, in first and end.
-void link_chain(FatVolume &volume, const WritePlan &plan, std::size_t &first, std::size_t &end)
+void link_chain(FatVolume &volume, const Folder &folder, const WritePlan &plan, std::size_t &first,
+                std::size_t &end)
 {
     std::vector<std::uint32_t> touched = plan.freed;
     for (std::size_t i = 0; i < plan.clusters.size(); ++i) {
@@ -64,6 +71,12 @@ void link_chain(FatVolume &volume, const WritePlan &plan, std::size_t &first, st
     }
     for (const std::uint32_t cluster : plan.freed)
         set_fat_entry(volume, cluster, 0);
+    if (plan.folder_added != 0) {
+        set_fat_entry(volume, folder.clusters.back(), plan.folder_added);
+        set_fat_entry(volume, plan.folder_added, end_of_chain(volume));
+        touched.push_back(folder.clusters.back());
+        touched.push_back(plan.folder_added);
+    }
     const auto [low, high] = std::minmax_element(touched.begin(), touched.end());
     const std::uint64_t bits = volume.geometry.type == FatType::fat12   ? 12
                                : volume.geometry.type == FatType::fat16 ? 16
@@ -84,10 +97,9 @@ std::string write_fsinfo(FatVolume &volume, const WritePlan &plan)
     if (little_endian(sector, 0, 4) != fsinfo_lead ||
         little_endian(sector, 484, 4) != fsinfo_middle ||
         little_endian(sector, 508, 4) != fsinfo_trail || free_count == unknown_free_count ||
-        free_count > volume.geometry.cluster_count || free_count < plan.added.size())
+        free_count > volume.geometry.cluster_count || free_count < taken(plan))
         return "";
-    const auto updated =
-        static_cast<std::uint32_t>(free_count - plan.added.size() + plan.freed.size());
+    const auto updated = static_cast<std::uint32_t>(free_count - taken(plan) + plan.freed.size());
     std::string field(4, '\0');
     put_little_endian(field, 0, 4, updated);
     if (!write_disk(*volume.disk, at + fsinfo_free_count, field.data(), field.size(), error))
@@ -95,13 +107,13 @@ std::string write_fsinfo(FatVolume &volume, const WritePlan &plan)
     return "";
 }
 
-std::string write_tables(FatVolume &volume, const WritePlan &plan)
+std::string write_tables(FatVolume &volume, const Folder &folder, const WritePlan &plan)
 {
-    if (plan.added.empty() && plan.freed.empty())
+    if (taken(plan) == 0 && plan.freed.empty())
         return "";
     std::size_t first = 0;
     std::size_t end = 0;
-    link_chain(volume, plan, first, end);
+    link_chain(volume, folder, plan, first, end);
     for (std::uint32_t copy = 0; copy < volume.geometry.fat_count; ++copy) {
         const std::uint64_t at = volume.geometry.fat_first + copy * volume.geometry.fat_bytes;
         std::string error;
@@ -111,13 +123,42 @@ std::string write_tables(FatVolume &volume, const WritePlan &plan)
     return write_fsinfo(volume, plan);
 }
 
-std::string write_entry(FatVolume &volume, const FoundFile &found, const std::string &name,
-                        std::uint64_t size, const WritePlan &plan)
+// The cluster a full folder grows by, zeroed: every entry in it ends the folder.
+std::string write_folder_cluster(FatVolume &volume, const WritePlan &plan, Folder &folder)
+{
+    if (plan.folder_added == 0)
+        return "";
+    const std::string zeros(volume.geometry.cluster, '\0');
+    folder.pieces.push_back(cluster_offset(volume.geometry, plan.folder_added));
+    folder.bytes += zeros;
+    std::string error;
+    if (!write_disk(*volume.disk, folder.pieces.back(), zeros.data(), zeros.size(), error))
+        return "the folder cannot grow: " + error;
+    return "";
+}
+
+// The entry after a new one that took the folder's end must end it in
+// turn: whatever lay beyond the old end was never an entry, and is not to
+// become one.
+std::string keep_folder_end(FatVolume &volume, const Folder &folder, const WritePlan &plan)
+{
+    const std::size_t next = (plan.entry_index + 1) * entry_size;
+    if (next >= folder.bytes.size() || folder.bytes[next] == '\0')
+        return "";
+    const char end = '\0';
+    std::string error;
+    if (!write_disk(*volume.disk, entry_offset(folder, plan.entry_index + 1), &end, 1, error))
+        return "the folder entry cannot be written: " + error;
+    return "";
+}
+
+std::string write_entry(FatVolume &volume, const Folder &folder, bool replacing,
+                        const std::string &name, std::uint64_t size, const WritePlan &plan)
 {
     std::string entry(entry_size, '\0');
     const DosStamp now = dos_now();
-    if (found.entry) {
-        entry = found.folder.bytes.substr(plan.entry_index * entry_size, entry_size);
+    if (replacing) {
+        entry = folder.bytes.substr(plan.entry_index * entry_size, entry_size);
     } else {
         entry.replace(0, name.size(), name);
         entry[11] = static_cast<char>(archive_attribute);
@@ -132,7 +173,7 @@ std::string write_entry(FatVolume &volume, const FoundFile &found, const std::st
     put_little_endian(entry, 26, 2, first & 0xffffU);
     put_little_endian(entry, 28, 4, static_cast<std::uint32_t>(size));
     std::string error;
-    if (!write_disk(*volume.disk, entry_offset(found.folder, plan.entry_index), entry.data(),
+    if (!write_disk(*volume.disk, entry_offset(folder, plan.entry_index), entry.data(),
                     entry.size(), error))
         return "the folder entry cannot be written: " + error;
     return "";
@@ -157,6 +198,7 @@ std::string plan_write(const FatVolume &volume, const FoundFile &found,
     if (size > std::numeric_limits<std::uint32_t>::max())
         return "a FAT file holds less than 4 GiB";
     std::vector<std::uint32_t> old;
+    bool grows = false;
     if (found.entry) {
         if (std::string problem = read_chain(volume, found.entry->first_cluster, old);
             !problem.empty())
@@ -166,21 +208,28 @@ std::string plan_write(const FatVolume &volume, const FoundFile &found,
         plan.entry_index = found.entry->index;
     } else if (const std::optional<std::size_t> index = end_entry(found.folder)) {
         plan.entry_index = *index;
-    } else {
+    } else if (found.folder.clusters.empty() ||
+               found.folder.bytes.size() + volume.geometry.cluster > most_folder_bytes) {
         return "the " + folder_name(names) + " is full";
+    } else {
+        plan.entry_index = found.folder.bytes.size() / entry_size;
+        grows = true;
     }
     const auto needed = static_cast<std::size_t>(clusters_for(volume.geometry, size));
     const std::size_t kept = std::min(needed, old.size());
     plan.clusters.assign(old.begin(), old.begin() + static_cast<long>(kept));
     plan.freed.assign(old.begin() + static_cast<long>(kept), old.end());
-    if (needed > kept) {
-        plan.added = free_clusters(volume, static_cast<std::uint32_t>(needed - kept));
-        if (plan.added.size() < needed - kept)
-            return "the volume is full: " + shown_path(names) + " needs " +
-                   std::to_string((needed - kept - plan.added.size()) * volume.geometry.cluster) +
-                   " bytes more than are free";
-        plan.clusters.insert(plan.clusters.end(), plan.added.begin(), plan.added.end());
+    const std::size_t wanted = needed - kept + (grows ? 1 : 0);
+    plan.added = free_clusters(volume, static_cast<std::uint32_t>(wanted));
+    if (plan.added.size() < wanted)
+        return "the volume is full: " + shown_path(names) + " needs " +
+               std::to_string((wanted - plan.added.size()) * volume.geometry.cluster) +
+               " bytes more than are free";
+    if (grows) {
+        plan.folder_added = plan.added.back();
+        plan.added.pop_back();
     }
+    plan.clusters.insert(plan.clusters.end(), plan.added.begin(), plan.added.end());
     return "";
 }
 
@@ -188,9 +237,16 @@ std::string carry_out(FatVolume &volume, const FoundFile &found,
                       const std::vector<std::string> &names, std::string_view bytes,
                       const WritePlan &plan)
 {
+    Folder folder = found.folder;
     if (std::string problem = write_data(volume, bytes, plan); !problem.empty())
         return problem;
-    if (std::string problem = write_tables(volume, plan); !problem.empty())
+    if (std::string problem = write_folder_cluster(volume, plan, folder); !problem.empty())
         return problem;
-    return write_entry(volume, found, names.back(), bytes.size(), plan);
+    if (std::string problem = write_tables(volume, folder, plan); !problem.empty())
+        return problem;
+    if (!found.entry) {
+        if (std::string problem = keep_folder_end(volume, folder, plan); !problem.empty())
+            return problem;
+    }
+    return write_entry(volume, folder, found.entry.has_value(), names.back(), bytes.size(), plan);
 }

@@ -22,10 +22,13 @@ struct WritePlan {
     std::vector<std::uint32_t> added;    // clusters taken from the free ones
     std::vector<std::uint32_t> freed;    // the old file's tail, given back
     std::size_t entry_index = 0;         // the entry written: the old one, or a free one
+    std::uint32_t folder_added = 0;      // a cluster the full folder grows by; 0 for none
 };
 
 // Checks that the file can be written and plans where: the old file's
-// clusters first, then free ones, lowest first.
+// clusters first, then free ones, lowest first. A new file's entry takes
+// the first free place at the folder's end; a folder with none grows by
+// a cluster, but a fixed root folder cannot.
 std::string plan_write(const FatVolume &volume, const FoundFile &found,
                        const std::vector<std::string> &names, std::uint64_t size, WritePlan &plan);
 
