@@ -98,10 +98,16 @@ std::string derive(const BootFields &fields, std::string_view boot, FatGeometry 
     geometry.data_first = geometry.first + data_sector * fields.sector;
     if (geometry.fat_bytes * 8 < (clusters + 2) * entry_bits(geometry.type))
         return "its FAT is too small for its clusters";
+    const bool fat32_fields = fields.root_entries == 0 && little_endian(boot, 22, 2) == 0;
+    if (geometry.type != FatType::fat32 && fat32_fields)
+        return "it has FAT32 fields with a " + fat_name(geometry.type) + "'s cluster count (" +
+               std::to_string(clusters) + "), which Windows reads as " + fat_name(geometry.type);
     if (geometry.type != FatType::fat32)
         return fields.root_entries == 0 ? "it has no root folder" : "";
-    if (fields.root_entries != 0 || little_endian(boot, 22, 2) != 0)
+    if (!fat32_fields)
         return "it has a FAT32's cluster count but not a FAT32's fields";
+    // Bit 7 of the extended flags turns mirroring off.
+    geometry.mirrored = (little_endian(boot, 40, 2) & 0x80U) == 0;
     geometry.root_cluster = little_endian(boot, 44, 4);
     if (!is_data_cluster(geometry, geometry.root_cluster))
         return "its root folder's cluster is out of range";

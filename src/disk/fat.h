@@ -30,6 +30,7 @@ struct FatGeometry {
     std::uint64_t data_first = 0;   // cluster 2
     std::uint32_t cluster_count = 0;
     std::uint64_t fsinfo = 0; // FAT32: the FSInfo sector's offset; 0 if none
+    bool mirrored = true;     // false for a FAT32 that keeps one active FAT
 };
 
 // The geometry of the volume of size bytes at first, or why its boot

@@ -11,7 +11,8 @@ std::string find_file(const FatVolume &volume, const std::vector<std::string> &n
                       FoundFile &found)
 {
     const std::vector<std::string> folder_names(names.begin(), names.end() - 1);
-    if (std::string problem = open_folder_path(volume, folder_names, found.folder);
+    if (std::string problem =
+            open_folder_path(volume, folder_names, found.folder, found.folder_missing);
         !problem.empty())
         return problem;
     found.entry = find_entry(found.folder, names.back());

@@ -13,6 +13,7 @@
 struct FoundFile {
     Folder folder;
     std::optional<FolderEntry> entry; // none when the folder lacks the name
+    bool folder_missing = false;      // the folder is not there, rather than damaged
 };
 
 // The file named by names (entry names from the root): its folder, and

@@ -40,18 +40,19 @@ std::string read_root(const FatVolume &volume, Folder &folder)
     return "";
 }
 
-} // namespace
+bool passed_over(const FolderEntry &entry)
+{
+    return entry.name[0] == '\xe5' || entry.attributes == long_name_attributes ||
+           (entry.attributes & label_attribute) != 0;
+}
 
-std::string read_folder(const FatVolume &volume, std::uint32_t first, Folder &folder)
+std::string read_chained_folder(const FatVolume &volume, std::uint32_t first, Folder &folder)
 {
     folder = Folder{};
     folder.first_cluster = first;
     folder.type = volume.geometry.type;
-    if (first == 0 && volume.geometry.type != FatType::fat32)
-        return read_root(volume, folder);
     std::vector<std::uint32_t> chain;
-    const std::uint32_t start = first == 0 ? volume.geometry.root_cluster : first;
-    if (std::string problem = read_chain(volume, start, chain); !problem.empty())
+    if (std::string problem = read_chain(volume, first, chain); !problem.empty())
         return problem;
     folder.piece_bytes = volume.geometry.cluster;
     folder.clusters = chain;
@@ -68,17 +69,42 @@ std::string read_folder(const FatVolume &volume, std::uint32_t first, Folder &fo
     return "";
 }
 
-std::optional<FolderEntry> find_entry(const Folder &folder, const std::string &name)
+} // namespace
+
+std::string read_root_folder(const FatVolume &volume, Folder &folder)
 {
+    if (volume.geometry.type == FatType::fat32)
+        return read_chained_folder(volume, volume.geometry.root_cluster, folder);
+    folder = Folder{};
+    folder.type = volume.geometry.type;
+    return read_root(volume, folder);
+}
+
+std::string read_folder(const FatVolume &volume, std::uint32_t first, Folder &folder)
+{
+    if (!is_data_cluster(volume.geometry, first))
+        return "its entry names no cluster";
+    return read_chained_folder(volume, first, folder);
+}
+
+std::vector<FolderEntry> live_entries(const Folder &folder)
+{
+    std::vector<FolderEntry> entries;
     const std::size_t count = folder.bytes.size() / entry_size;
     for (std::size_t index = 0; index < count; ++index) {
-        const FolderEntry entry = entry_at(folder, index);
+        FolderEntry entry = entry_at(folder, index);
         if (entry.name[0] == '\0')
             break;
-        const bool passed_over = entry.name[0] == '\xe5' ||
-                                 entry.attributes == long_name_attributes ||
-                                 (entry.attributes & label_attribute) != 0;
-        if (!passed_over && entry.name == name)
+        if (!passed_over(entry))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::optional<FolderEntry> find_entry(const Folder &folder, const std::string &name)
+{
+    for (const FolderEntry &entry : live_entries(folder)) {
+        if (entry.name == name)
             return entry;
     }
     return std::nullopt;
@@ -101,19 +127,22 @@ std::optional<std::size_t> end_entry(const Folder &folder)
 }
 
 std::string open_folder_path(const FatVolume &volume, const std::vector<std::string> &names,
-                             Folder &folder)
+                             Folder &folder, bool &missing)
 {
-    if (std::string problem = read_folder(volume, 0, folder); !problem.empty())
+    missing = false;
+    if (std::string problem = read_root_folder(volume, folder); !problem.empty())
         return problem;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::optional<FolderEntry> entry = find_entry(folder, names[i]);
         const std::vector<std::string> so_far(names.begin(),
                                               names.begin() + static_cast<long>(i) + 1);
-        if (!entry || (entry->attributes & directory_attribute) == 0)
+        if (!entry || (entry->attributes & directory_attribute) == 0) {
+            missing = true;
             return "there is no folder " + shown_path(so_far);
+        }
         if (std::string problem = read_folder(volume, entry->first_cluster, folder);
             !problem.empty())
-            return problem;
+            return "the folder " + shown_path(so_far) + " is damaged: " + problem;
     }
     return "";
 }

@@ -28,13 +28,21 @@ struct Folder {
     std::string bytes;                   // every entry, in order
     std::vector<std::uint64_t> pieces;   // where each piece of bytes lies on the disk
     std::uint32_t piece_bytes = 0;       // a cluster, or the whole fixed root folder
-    std::uint32_t first_cluster = 0;     // 0 for the root folder
+    std::uint32_t first_cluster = 0;     // 0 for a fixed root folder
     std::vector<std::uint32_t> clusters; // its chain; none for a fixed root folder
     FatType type = FatType::fat16;       // the volume's
 };
 
-// The root folder, or the folder whose first cluster is first.
+// The root folder.
+std::string read_root_folder(const FatVolume &volume, Folder &folder);
+
+// The folder whose first cluster is first, which must be a data cluster:
+// only the root has none.
 std::string read_folder(const FatVolume &volume, std::uint32_t first, Folder &folder);
+
+// The folder's files and folders, before its end: deleted entries,
+// long-name entries and volume labels left out.
+std::vector<FolderEntry> live_entries(const Folder &folder);
 
 // The file or folder named by the 8.3 entry name, if the folder has it.
 std::optional<FolderEntry> find_entry(const Folder &folder, const std::string &name);
@@ -46,8 +54,9 @@ std::uint64_t entry_offset(const Folder &folder, std::size_t index);
 // new entry may take without disturbing any other; none when it is full.
 std::optional<std::size_t> end_entry(const Folder &folder);
 
-// The folder named by names, from the root; why not, if it is missing.
+// The folder named by names, from the root; why not, if it is missing
+// (missing then set) or damaged.
 std::string open_folder_path(const FatVolume &volume, const std::vector<std::string> &names,
-                             Folder &folder);
+                             Folder &folder, bool &missing);
 
 #endif

@@ -25,8 +25,10 @@ std::string read_named(const FatVolume &volume, const char *path, bool &present,
     FoundFile found;
     const DosPath dos = parse_dos_path(path);
     present = false;
-    // A missing folder is a missing file.
-    if (!find_file(volume, dos.names, found).empty() || !found.entry)
+    // A missing folder is a missing file; a damaged one is a problem.
+    if (std::string problem = find_file(volume, dos.names, found); !problem.empty())
+        return found.folder_missing ? "" : problem;
+    if (!found.entry)
         return "";
     present = true;
     return read_file(volume, *found.entry, largest_picture_file + 1, bytes);

@@ -2,6 +2,7 @@
 #include "disk/open_volume.h"
 
 #include "disk/fat.h"
+#include "disk/fat_check.h"
 #include "text/wording.h"
 
 DiskResult image_problem(const DiskRequest &request, DiskStatus status, const std::string &problem)
@@ -36,6 +37,8 @@ DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolum
         problem = choose_volume(open.disk, request.partition, open.choice);
     if (problem.empty())
         problem = open_fat_volume(open.disk, open.choice.first, open.choice.size, open.volume);
+    if (problem.empty() && access == ImageAccess::read_write)
+        problem = check_volume(open.volume);
     if (!problem.empty())
         return image_problem(request, DiskStatus::refused, problem);
     return {};

@@ -60,16 +60,20 @@ std::vector<std::string> floppy_chain(const TempDir &dir, const std::string &ima
     write_file(dir.file("LOGO.SYS"), startup_picture(236));
     mcopy_in(image, volume, dir.file("LOGO.SYS"), "::/LOGO.SYS");
     std::string bytes = read_image(image);
-    const std::size_t at = 512 + 3 + 3 / 2; // cluster 3 of the first FAT, an odd one
-    const std::uint32_t pair = (static_cast<unsigned char>(bytes[at]) & 0x0fU) | (value << 4U);
-    bytes[at] = static_cast<char>(pair & 0xffU);
-    bytes[at + 1] = static_cast<char>(pair >> 8U);
+    // Cluster 3, an odd one, in both FATs, which begin at sectors 1 and 10.
+    for (const std::size_t fat : {512, 10 * 512}) {
+        const std::size_t at = fat + 3 + 3 / 2;
+        const std::uint32_t pair = (static_cast<unsigned char>(bytes[at]) & 0x0fU) | (value << 4U);
+        bytes[at] = static_cast<char>(pair & 0xffU);
+        bytes[at + 1] = static_cast<char>(pair >> 8U);
+    }
     write_file(image, bytes);
     return {"colour"};
 }
 
 std::vector<Refusal> refusals()
 {
+    const std::string repair = "; repair the volume first (ScanDisk, or fsck.fat)";
     const std::string convert = ", which huespin-disk cannot open yet; convert it to a raw one "
                                 "with qemu-img convert -O raw ";
     auto magic = [](const std::string &head, std::size_t at = 0) {
@@ -119,14 +123,14 @@ std::vector<Refusal> refusals()
          {},
          [](const TempDir &dir, const std::string &image) { return floppy_chain(dir, image, 2); },
          1,
-         "a cluster chain loops"},
+         "C:\\LOGO.SYS: a cluster chain loops" + repair},
         {{"chain_that_leaves_the_volume"},
          {},
          [](const TempDir &dir, const std::string &image) {
              return floppy_chain(dir, image, 0xff0);
          },
          1,
-         "a cluster chain points outside the volume"},
+         "C:\\LOGO.SYS: a cluster chain points outside the volume" + repair},
         {{"zero_bytes_per_sector"},
          {},
          [](const TempDir &dir, const std::string &image) {
