@@ -121,3 +121,8 @@ bool write_disk(Disk &disk, std::uint64_t offset, const char *bytes, std::size_t
     }
     return write_image(*disk.file, offset, bytes, size, error);
 }
+
+bool sync_disk(Disk &disk, std::string &error)
+{
+    return sync_image(*disk.file, error);
+}

@@ -39,6 +39,10 @@ bool read_disk(const Disk &disk, std::uint64_t offset, char *buffer, std::size_t
 bool write_disk(Disk &disk, std::uint64_t offset, const char *bytes, std::size_t size,
                 std::string &error);
 
+// Makes every write so far durable before any later one: the barrier
+// between the steps of a write.
+bool sync_disk(Disk &disk, std::string &error);
+
 // Whether offset and size lie wholly inside a span of length limit,
 // without overflow.
 bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t limit);

@@ -167,7 +167,9 @@ std::string write_entry(FatVolume &volume, const Folder &folder, bool replacing,
     }
     const std::uint32_t first = plan.clusters.empty() ? 0 : plan.clusters.front();
     put_little_endian(entry, 18, 2, now.date);
-    put_little_endian(entry, 20, 2, first >> 16U);
+    // FAT12 and FAT16 leave the high half to other uses, kept as it is.
+    if (volume.geometry.type == FatType::fat32)
+        put_little_endian(entry, 20, 2, first >> 16U);
     put_little_endian(entry, 22, 2, now.time);
     put_little_endian(entry, 24, 2, now.date);
     put_little_endian(entry, 26, 2, first & 0xffffU);
@@ -176,6 +178,15 @@ std::string write_entry(FatVolume &volume, const Folder &folder, bool replacing,
     if (!write_disk(*volume.disk, entry_offset(folder, plan.entry_index), entry.data(),
                     entry.size(), error))
         return "the folder entry cannot be written: " + error;
+    return "";
+}
+
+// The barrier between two steps of a write.
+std::string synced(FatVolume &volume)
+{
+    std::string error;
+    if (!sync_disk(*volume.disk, error))
+        return "the image cannot be synced: " + error;
     return "";
 }
 
@@ -238,15 +249,31 @@ std::string carry_out(FatVolume &volume, const FoundFile &found,
                       const WritePlan &plan)
 {
     Folder folder = found.folder;
-    if (std::string problem = write_data(volume, bytes, plan); !problem.empty())
+    std::string problem = write_data(volume, bytes, plan);
+    if (problem.empty())
+        problem = write_folder_cluster(volume, plan, folder);
+    if (problem.empty())
+        problem = synced(volume);
+    const bool replacing = found.entry.has_value();
+    // A shorter file's entry shrinks before its tail is freed: stopped
+    // between the two, the volume holds lost clusters, never an entry
+    // longer than its chain.
+    if (!plan.freed.empty()) {
+        if (problem.empty())
+            problem = write_entry(volume, folder, replacing, names.back(), bytes.size(), plan);
+        if (problem.empty())
+            problem = synced(volume);
+        if (problem.empty())
+            problem = write_tables(volume, folder, plan);
         return problem;
-    if (std::string problem = write_folder_cluster(volume, plan, folder); !problem.empty())
-        return problem;
-    if (std::string problem = write_tables(volume, folder, plan); !problem.empty())
-        return problem;
-    if (!found.entry) {
-        if (std::string problem = keep_folder_end(volume, folder, plan); !problem.empty())
-            return problem;
     }
-    return write_entry(volume, folder, found.entry.has_value(), names.back(), bytes.size(), plan);
+    if (problem.empty())
+        problem = write_tables(volume, folder, plan);
+    if (problem.empty())
+        problem = synced(volume);
+    if (problem.empty() && !replacing)
+        problem = keep_folder_end(volume, folder, plan);
+    if (problem.empty())
+        problem = write_entry(volume, folder, replacing, names.back(), bytes.size(), plan);
+    return problem;
 }

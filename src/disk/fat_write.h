@@ -2,7 +2,8 @@
 // before its first byte: the folder, the old file's chain, a free entry
 // and enough free clusters. Then the data goes first, then every FAT copy
 // and FAT32's FSInfo free count, then the folder entry, which makes the
-// file what it is, last.
+// file what it is, last; each step synced before the next. A shorter
+// file's entry comes before the FATs that free its tail.
 #ifndef HUESPIN_DISK_FAT_WRITE_H
 #define HUESPIN_DISK_FAT_WRITE_H
 
@@ -32,7 +33,8 @@ struct WritePlan {
 std::string plan_write(const FatVolume &volume, const FoundFile &found,
                        const std::vector<std::string> &names, std::uint64_t size, WritePlan &plan);
 
-// Writes the data, then the FATs and FSInfo, then the folder entry.
+// Writes the data, then the FATs and FSInfo, then the folder entry (for a
+// shorter file, the entry, then the FATs), synced between the steps.
 std::string carry_out(FatVolume &volume, const FoundFile &found,
                       const std::vector<std::string> &names, std::string_view bytes,
                       const WritePlan &plan);

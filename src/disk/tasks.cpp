@@ -32,7 +32,9 @@ DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPat
         return image_problem(request, DiskStatus::refused, problem);
     if (std::string failure = carry_out(open.volume, found, path.names, bytes, plan);
         !failure.empty())
-        return image_problem(request, DiskStatus::failed, failure);
+        return image_problem(request, DiskStatus::failed,
+                             failure + "; the image may be partly written, and " +
+                                 shown_path(path.names) + " damaged: put it again");
     DiskResult result;
     result.lines = volume_lines(request, open);
     result.lines.push_back("wrote " + shown_path(path.names) + ", " + std::to_string(bytes.size()) +
