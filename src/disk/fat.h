@@ -42,6 +42,9 @@ struct FatVolume {
     Disk *disk = nullptr;
     FatGeometry geometry;
     std::string table; // the first FAT copy, as on the disk
+    // How reports name the volume: "C:", the letter the user gave another
+    // volume, or nothing.
+    std::string drive = "C:";
 };
 
 // Opens the volume: its geometry and first FAT copy.

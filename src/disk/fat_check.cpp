@@ -26,8 +26,8 @@ std::string mark(Walk &walk, const std::vector<std::uint32_t> &chain,
 {
     for (const std::uint32_t cluster : chain) {
         if (walk.used[cluster])
-            return shown_path(names) + " shares its clusters with another file or folder" +
-                   std::string(repair);
+            return shown_path(walk.volume.drive, names) +
+                   " shares its clusters with another file or folder" + std::string(repair);
         walk.used[cluster] = true;
     }
     return "";
@@ -37,9 +37,10 @@ std::string walk_file(Walk &walk, const FolderEntry &entry, const std::vector<st
 {
     std::vector<std::uint32_t> chain;
     if (std::string problem = read_chain(walk.volume, entry.first_cluster, chain); !problem.empty())
-        return shown_path(names) + ": " + problem + std::string(repair);
+        return shown_path(walk.volume.drive, names) + ": " + problem + std::string(repair);
     if (chain.size() != clusters_for(walk.volume.geometry, entry.size))
-        return shown_path(names) + "'s clusters do not match its size" + std::string(repair);
+        return shown_path(walk.volume.drive, names) + "'s clusters do not match its size" +
+               std::string(repair);
     return mark(walk, chain, names);
 }
 
@@ -53,13 +54,14 @@ std::string walk_folder(Walk &walk, const Folder &folder, std::vector<std::strin
         if ((entry.attributes & directory_attribute) == 0) {
             problem = walk_file(walk, entry, names);
         } else if (names.size() > deepest_folder) {
-            problem = shown_path(names) + " lies deeper than DOS reaches" + std::string(repair);
+            problem = shown_path(walk.volume.drive, names) + " lies deeper than DOS reaches" +
+                      std::string(repair);
         } else {
             Folder inner;
             problem = read_folder(walk.volume, entry.first_cluster, inner);
             if (!problem.empty())
-                problem = "the folder " + shown_path(names) + " is damaged: " + problem +
-                          std::string(repair);
+                problem = "the folder " + shown_path(walk.volume.drive, names) +
+                          " is damaged: " + problem + std::string(repair);
             if (problem.empty())
                 problem = mark(walk, inner.clusters, names);
             if (problem.empty())

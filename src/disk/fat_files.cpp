@@ -17,7 +17,7 @@ std::string find_file(const FatVolume &volume, const std::vector<std::string> &n
         return problem;
     found.entry = find_entry(found.folder, names.back());
     if (found.entry && (found.entry->attributes & directory_attribute) != 0)
-        return shown_path(names) + " is a folder";
+        return shown_path(volume.drive, names) + " is a folder";
     return "";
 }
 

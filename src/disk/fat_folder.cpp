@@ -138,11 +138,11 @@ std::string open_folder_path(const FatVolume &volume, const std::vector<std::str
                                               names.begin() + static_cast<long>(i) + 1);
         if (!entry || (entry->attributes & directory_attribute) == 0) {
             missing = true;
-            return "there is no folder " + shown_path(so_far);
+            return "there is no folder " + shown_path(volume.drive, so_far);
         }
         if (std::string problem = read_folder(volume, entry->first_cluster, folder);
             !problem.empty())
-            return "the folder " + shown_path(so_far) + " is damaged: " + problem;
+            return "the folder " + shown_path(volume.drive, so_far) + " is damaged: " + problem;
     }
     return "";
 }

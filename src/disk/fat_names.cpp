@@ -78,8 +78,10 @@ DosPath parse_dos_path(std::string_view path)
     const bool has_drive =
         path.size() >= 2 && path[1] == ':' &&
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    if (has_drive)
+    if (has_drive) {
+        parsed.drive = upper(path[0]);
         path.remove_prefix(2);
+    }
     std::vector<std::string_view> parts = split(path);
     const bool bare = !has_drive && parts.size() == 1;
     if (!parts.empty() && parts.front().empty())
@@ -99,9 +101,9 @@ DosPath parse_dos_path(std::string_view path)
     return parsed;
 }
 
-std::string shown_path(const std::vector<std::string> &names)
+std::string shown_path(std::string_view drive, const std::vector<std::string> &names)
 {
-    std::string shown = "C:";
+    std::string shown(drive);
     for (const std::string &name : names)
         shown += "\\" + shown_short_name(name);
     return shown;

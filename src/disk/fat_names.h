@@ -16,6 +16,7 @@ std::string shown_short_name(std::string_view entry_name);
 
 struct DosPath {
     std::vector<std::string> names; // entry names, from the root down
+    char drive = 0;                 // the drive letter given, upper-case; 0 for none
     std::string problem;            // why the path is refused
 };
 
@@ -25,7 +26,8 @@ struct DosPath {
 // without a folder is in the root.
 DosPath parse_dos_path(std::string_view path);
 
-// The path as DOS shows it on drive C:, "C:\WINDOWS\LOGOW.SYS".
-std::string shown_path(const std::vector<std::string> &names);
+// The path as DOS shows it on drive ("C:" gives "C:\WINDOWS\LOGOW.SYS";
+// an empty drive, "\WINDOWS\LOGOW.SYS").
+std::string shown_path(std::string_view drive, const std::vector<std::string> &names);
 
 #endif

@@ -190,10 +190,11 @@ std::string synced(FatVolume &volume)
     return "";
 }
 
-std::string folder_name(const std::vector<std::string> &names)
+std::string folder_name(const FatVolume &volume, const std::vector<std::string> &names)
 {
-    return names.size() == 1 ? std::string("root folder")
-                             : "folder " + shown_path({names.begin(), names.end() - 1});
+    return names.size() == 1
+               ? std::string("root folder")
+               : "folder " + shown_path(volume.drive, {names.begin(), names.end() - 1});
 }
 
 } // namespace
@@ -215,13 +216,14 @@ std::string plan_write(const FatVolume &volume, const FoundFile &found,
             !problem.empty())
             return problem;
         if (old.size() != clusters_for(volume.geometry, found.entry->size))
-            return shown_path(names) + "'s clusters do not match its size; check the volume";
+            return shown_path(volume.drive, names) +
+                   "'s clusters do not match its size; check the volume";
         plan.entry_index = found.entry->index;
     } else if (const std::optional<std::size_t> index = end_entry(found.folder)) {
         plan.entry_index = *index;
     } else if (found.folder.clusters.empty() ||
                found.folder.bytes.size() + volume.geometry.cluster > most_folder_bytes) {
-        return "the " + folder_name(names) + " is full";
+        return "the " + folder_name(volume, names) + " is full";
     } else {
         plan.entry_index = found.folder.bytes.size() / entry_size;
         grows = true;
@@ -233,7 +235,7 @@ std::string plan_write(const FatVolume &volume, const FoundFile &found,
     const std::size_t wanted = needed - kept + (grows ? 1 : 0);
     plan.added = free_clusters(volume, static_cast<std::uint32_t>(wanted));
     if (plan.added.size() < wanted)
-        return "the volume is full: " + shown_path(names) + " needs " +
+        return "the volume is full: " + shown_path(volume.drive, names) + " needs " +
                std::to_string((wanted - plan.added.size()) * volume.geometry.cluster) +
                " bytes more than are free";
     if (grows) {

@@ -42,7 +42,7 @@ std::string without_prefix(const std::string &line, std::string_view prefix)
 // The picture's line, and the warning when the startup picture cannot show.
 std::string picture_report(const FatVolume &volume, const Picture &picture, ReportLines &warnings)
 {
-    const std::string shown = shown_path(parse_dos_path(picture.path).names);
+    const std::string shown = shown_path(volume.drive, parse_dos_path(picture.path).names);
     bool present = false;
     std::string bytes;
     if (const std::string problem = read_named(volume, picture.path, present, bytes);
@@ -67,19 +67,20 @@ std::string picture_report(const FatVolume &volume, const Picture &picture, Repo
 
 std::string msdos_report(const FatVolume &volume, ReportLines &warnings)
 {
+    const std::string shown = volume.drive + "\\MSDOS.SYS";
     bool present = false;
     std::string text;
     if (const std::string problem = read_named(volume, "\\MSDOS.SYS", present, text);
         !problem.empty())
-        return "C:\\MSDOS.SYS: cannot be read: " + problem;
+        return shown + ": cannot be read: " + problem;
     if (!present)
-        return "C:\\MSDOS.SYS: not present";
+        return shown + ": not present";
     const std::optional<std::string> logo = logo_setting(text);
     if (!logo)
-        return "C:\\MSDOS.SYS: no Logo= setting, so the logo shows";
+        return shown + ": no Logo= setting, so the logo shows";
     if (*logo == "0")
         warnings.push_back("warning: MSDOS.SYS says Logo=0, which hides the startup picture");
-    return "C:\\MSDOS.SYS: Logo=" + *logo;
+    return shown + ": Logo=" + *logo;
 }
 
 } // namespace

@@ -13,6 +13,18 @@ DiskResult image_problem(const DiskRequest &request, DiskStatus status, const st
     return result;
 }
 
+namespace
+{
+
+// Whether the volume chosen is the one DOS calls C:.
+bool is_drive_c(const Disk &disk, const VolumeChoice &choice)
+{
+    VolumeChoice drive_c;
+    return choose_volume(disk, 0, drive_c).empty() && drive_c.first == choice.first;
+}
+
+} // namespace
+
 DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolume &open)
 {
     std::string error;
@@ -37,6 +49,8 @@ DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolum
         problem = choose_volume(open.disk, request.partition, open.choice);
     if (problem.empty())
         problem = open_fat_volume(open.disk, open.choice.first, open.choice.size, open.volume);
+    if (problem.empty() && !is_drive_c(open.disk, open.choice))
+        open.volume.drive.clear();
     if (problem.empty() && access == ImageAccess::read_write)
         problem = check_volume(open.volume);
     if (!problem.empty())

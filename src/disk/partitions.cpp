@@ -161,6 +161,12 @@ bool is_fat_type(std::uint8_t type)
     return std::find(fat_types.begin(), fat_types.end(), type) != fat_types.end();
 }
 
+bool is_visible_fat_type(std::uint8_t type)
+{
+    // The hidden types are the visible ones with 0x10 added.
+    return is_fat_type(type) && (type & 0x10U) == 0;
+}
+
 PartitionTable read_partition_table(const Disk &disk)
 {
     PartitionTable table;

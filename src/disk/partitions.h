@@ -26,6 +26,9 @@ struct Partition {
 // Whether type is one of the partition types DOS and Windows give FAT.
 bool is_fat_type(std::uint8_t type);
 
+// Whether type is a FAT type DOS gives a drive letter: not a hidden one.
+bool is_visible_fat_type(std::uint8_t type);
+
 struct PartitionTable {
     bool present = false;              // sector 0's entries are meant as a table
     std::vector<Partition> partitions; // in number order, extended ones left out

@@ -19,6 +19,25 @@ DiskResult parsed_path(const DiskRequest &request, std::string_view name, DosPat
     return {};
 }
 
+// The path's drive letter against the volume chosen: C: is C:, and
+// another letter names the partition chosen with -p, and reports use it.
+DiskResult on_drive(const DiskRequest &request, const DosPath &path, OpenVolume &open)
+{
+    if (path.drive == 0)
+        return {};
+    const std::string given = std::string(1, path.drive) + ":";
+    const bool is_c = open.volume.drive == "C:";
+    if (is_c && path.drive != 'C')
+        return image_problem(request, DiskStatus::refused,
+                             given + " is not the volume used, C:; choose its partition with -p");
+    if (!is_c && path.drive == 'C')
+        return image_problem(request, DiskStatus::refused,
+                             "C: is not partition " + std::to_string(request.partition) +
+                                 ", the volume used; leave out the drive letter");
+    open.volume.drive = given;
+    return {};
+}
+
 // Writes bytes over the file, planned and checked first.
 DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPath &path,
                       std::string_view bytes)
@@ -34,11 +53,13 @@ DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPat
         !failure.empty())
         return image_problem(request, DiskStatus::failed,
                              failure + "; the image may be partly written, and " +
-                                 shown_path(path.names) + " damaged: put it again");
+                                 shown_path(open.volume.drive, path.names) +
+                                 " damaged: put it again");
     DiskResult result;
     result.lines = volume_lines(request, open);
-    result.lines.push_back("wrote " + shown_path(path.names) + ", " + std::to_string(bytes.size()) +
-                           " bytes" + (found.entry ? "" : ", a new file"));
+    result.lines.push_back("wrote " + shown_path(open.volume.drive, path.names) + ", " +
+                           std::to_string(bytes.size()) + " bytes" +
+                           (found.entry ? "" : ", a new file"));
     return finish_writing(request, open, result);
 }
 
@@ -53,12 +74,14 @@ DiskResult get_from_disk(const DiskRequest &request, std::string_view name, std:
     if (DiskResult result = open_volume(request, ImageAccess::read, open);
         result.status != DiskStatus::done)
         return result;
+    if (DiskResult result = on_drive(request, path, open); result.status != DiskStatus::done)
+        return result;
     FoundFile found;
     std::string problem = find_file(open.volume, path.names, found);
     if (problem.empty() && !found.entry)
-        problem = "there is no " + shown_path(path.names);
+        problem = "there is no " + shown_path(open.volume.drive, path.names);
     if (problem.empty() && found.entry->size > largest_copied_file)
-        problem = shown_path(path.names) + " is larger than huespin-disk copies";
+        problem = shown_path(open.volume.drive, path.names) + " is larger than huespin-disk copies";
     if (problem.empty())
         problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
     if (!problem.empty())
@@ -74,6 +97,8 @@ DiskResult put_on_disk(const DiskRequest &request, std::string_view name, std::s
         return result;
     if (DiskResult result = open_volume(request, ImageAccess::read_write, open);
         result.status != DiskStatus::done)
+        return result;
+    if (DiskResult result = on_drive(request, path, open); result.status != DiskStatus::done)
         return result;
     return write_file(request, open, path, bytes);
 }
@@ -91,7 +116,7 @@ DiskResult colour_on_disk(const DiskRequest &request, std::uint8_t colour)
     FoundFile found;
     std::string problem = find_file(open.volume, path.names, found);
     if (problem.empty() && !found.entry)
-        problem = "there is no " + shown_path(path.names);
+        problem = "there is no " + shown_path(open.volume.drive, path.names);
     if (!problem.empty())
         return image_problem(request, DiskStatus::refused, problem);
     // Reading the file whole checks its chain before any byte is written.
@@ -113,9 +138,9 @@ DiskResult colour_on_disk(const DiskRequest &request, std::uint8_t colour)
         return image_problem(request, DiskStatus::failed, "cannot write it: " + error);
     DiskResult result;
     result.lines = volume_lines(request, open);
-    result.lines.push_back("wrote " + shown_path(path.names) + "'s start colour, " +
-                           std::to_string(colour) + ", at byte " + std::to_string(at) +
-                           " of the image");
+    result.lines.push_back("wrote " + shown_path(open.volume.drive, path.names) +
+                           "'s start colour, " + std::to_string(colour) + ", at byte " +
+                           std::to_string(at) + " of the image");
     return finish_writing(request, open, result);
 }
 

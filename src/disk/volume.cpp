@@ -14,7 +14,7 @@ std::string choose_partition(const PartitionTable &table, unsigned partition, Vo
         if (partition != 0) {
             if (candidate.number == partition)
                 chosen = &candidate;
-        } else if (candidate.number <= 4 && is_fat_type(candidate.type) &&
+        } else if (candidate.number <= 4 && is_visible_fat_type(candidate.type) &&
                    (chosen == nullptr || (candidate.active && !chosen->active))) {
             chosen = &candidate;
         }
