@@ -11,6 +11,7 @@
 #include "system/output.h"
 #include "text/wording.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,34 @@ int told(const DiskResult &result)
     return report_whole(speaker, report) ? 0 : failed_status;
 }
 
+// Writes the file got to output ("-": standard output); the exit status
+// when that fails, told.
+std::optional<int> write_got(const DiskRequest &request, const std::string &output,
+                             const std::string &bytes, bool keep_existing, OutputFile &file)
+{
+    const FileRead image = read_file_up_to(request.image, {0, true});
+    const OutputRules rules{{image.identity}, keep_existing};
+    OutputStatus status =
+        output == "-" ? open_standard_output(rules, file) : open_output(output, rules, file);
+    if (status == OutputStatus::ok)
+        status = write_output(file, bytes) ? finish_output(file) : OutputStatus::failed;
+    const std::string shown = output == "-" ? "standard output" : shown_name(output);
+    switch (status) {
+    case OutputStatus::ok:
+        return std::nullopt;
+    case OutputStatus::is_kept_file:
+        complain(speaker, shown, " is the image itself");
+        return failed_status;
+    case OutputStatus::exists:
+        complain(speaker, shown, " exists; name the file to write");
+        return failed_status;
+    case OutputStatus::failed:
+        break;
+    }
+    complain(speaker, "cannot write " + shown + ": ", output_error(file));
+    return failed_status;
+}
+
 int get(const DiskRequest &request, const Operands &operands)
 {
     std::string bytes;
@@ -46,25 +75,16 @@ int get(const DiskRequest &request, const Operands &operands)
     // Without a file, the name in the current folder, never replacing one.
     const bool named = operands.size() == 4;
     const std::string output = named ? operands[3] : dos_file_name(operands[2]);
-    const FileRead image = read_file_up_to(request.image, {0, true});
-    std::string error;
-    switch (write_whole_file(output, bytes, {{image.identity}, !named}, error)) {
-    case OutputStatus::ok:
-        return say_whole(speaker, "wrote " + shown_name(output) + ", " +
-                                      std::to_string(bytes.size()) + " bytes")
-                   ? 0
-                   : failed_status;
-    case OutputStatus::is_kept_file:
-        complain(speaker, shown_name(output), " is the image itself");
-        return failed_status;
-    case OutputStatus::exists:
-        complain(speaker, shown_name(output), " exists; name the file to write");
-        return failed_status;
-    case OutputStatus::failed:
-        break;
-    }
-    complain(speaker, "cannot write " + shown_name(output) + ": ", error);
-    return failed_status;
+    OutputFile file;
+    if (const auto status = write_got(request, output, bytes, !named, file))
+        return *status;
+    // The report never mixes into the file's bytes on standard output.
+    Report report;
+    if (is_standard_output(file))
+        report.stream = stderr;
+    say(report, "wrote " + (output == "-" ? std::string("standard output") : shown_name(output)) +
+                    ", " + std::to_string(bytes.size()) + " bytes");
+    return report_whole(speaker, report) ? 0 : failed_status;
 }
 
 int put(const DiskRequest &request, const Operands &operands)

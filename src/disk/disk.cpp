@@ -109,7 +109,10 @@ bool read_disk(const Disk &disk, std::uint64_t offset, char *buffer, std::size_t
         error = "a read past the end of the disk";
         return false;
     }
-    return read_image(*disk.file, offset, buffer, size, error);
+    if (read_image(*disk.file, offset, buffer, size, error))
+        return true;
+    disk.read_failed = true;
+    return false;
 }
 
 bool write_disk(Disk &disk, std::uint64_t offset, const char *bytes, std::size_t size,

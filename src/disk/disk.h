@@ -25,6 +25,10 @@ struct Disk {
     ImageFile *file = nullptr;
     ImageFormat format = ImageFormat::raw;
     std::uint64_t size = 0; // bytes
+    // Set once a read of the file fails: a problem that follows is the
+    // file's failure, not the image's content. Reads take the disk as
+    // const, as they change nothing of it.
+    mutable bool read_failed = false;
 };
 
 // The disk held in file, or, in problem, why it cannot be used: a read

@@ -54,8 +54,13 @@ DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolum
     if (problem.empty() && access == ImageAccess::read_write)
         problem = check_volume(open.volume);
     if (!problem.empty())
-        return image_problem(request, DiskStatus::refused, problem);
+        return image_problem(request, problem_status(open), problem);
     return {};
+}
+
+DiskStatus problem_status(const OpenVolume &open)
+{
+    return open.disk.read_failed ? DiskStatus::failed : DiskStatus::refused;
 }
 
 ReportLines volume_lines(const DiskRequest &request, const OpenVolume &open)

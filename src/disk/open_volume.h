@@ -48,6 +48,9 @@ ReportLines volume_lines(const DiskRequest &request, const OpenVolume &open);
 // Syncs and closes an image written to; the result, failed if that fails.
 DiskResult finish_writing(const DiskRequest &request, OpenVolume &open, DiskResult result);
 
+// refused, or failed when a read of the image failed.
+DiskStatus problem_status(const OpenVolume &open);
+
 // A result that is not done, its problem about the image.
 DiskResult image_problem(const DiskRequest &request, DiskStatus status, const std::string &problem);
 

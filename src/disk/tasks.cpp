@@ -48,7 +48,7 @@ DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPat
     if (problem.empty())
         problem = plan_write(open.volume, found, path.names, bytes.size(), plan);
     if (!problem.empty())
-        return image_problem(request, DiskStatus::refused, problem);
+        return image_problem(request, problem_status(open), problem);
     if (std::string failure = carry_out(open.volume, found, path.names, bytes, plan);
         !failure.empty())
         return image_problem(request, DiskStatus::failed,
@@ -85,7 +85,7 @@ DiskResult get_from_disk(const DiskRequest &request, std::string_view name, std:
     if (problem.empty())
         problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
     if (!problem.empty())
-        return image_problem(request, DiskStatus::refused, problem);
+        return image_problem(request, problem_status(open), problem);
     return {};
 }
 
@@ -118,12 +118,12 @@ DiskResult colour_on_disk(const DiskRequest &request, std::uint8_t colour)
     if (problem.empty() && !found.entry)
         problem = "there is no " + shown_path(open.volume.drive, path.names);
     if (!problem.empty())
-        return image_problem(request, DiskStatus::refused, problem);
+        return image_problem(request, problem_status(open), problem);
     // Reading the file whole checks its chain before any byte is written.
     std::string bytes;
     if (problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
         !problem.empty())
-        return image_problem(request, DiskStatus::refused, problem);
+        return image_problem(request, problem_status(open), problem);
     // huespin grows a file shorter than the byte to just past it; here that
     // is a write of the whole file.
     if (bytes.size() <= colour_index_offset) {
