@@ -138,3 +138,64 @@ TEST(DiskDamagedFolder, IsNotReadAsTheRoot)
 }
 
 } // namespace
+
+namespace
+{
+
+struct Superfloppy : NamedRow {
+    std::vector<std::string> mkfs; // mkfs.fat's options before -C
+    std::size_t kib = 0;
+    int flags = -1; // BPB_ExtFlags' low byte set to this; -1 leaves it
+    std::vector<std::string> command;
+    std::string message;
+};
+
+class Superfloppies : public testing::TestWithParam<Superfloppy>
+{
+};
+
+// FAT32 volumes huespin-disk refuses: one whose cluster count makes it a
+// FAT16 to Windows, and one whose FATs are not mirrored copies.
+TEST_P(Superfloppies, AreRefusedAndSayWhy)
+{
+    if (disk_tools_lacking())
+        return;
+    const TempDir dir;
+    const std::string image = dir.file("disk.img");
+    std::vector<std::string> mkfs{"mkfs.fat"};
+    mkfs.insert(mkfs.end(), GetParam().mkfs.begin(), GetParam().mkfs.end());
+    mkfs.insert(mkfs.end(), {"-C", image, std::to_string(GetParam().kib)});
+    run_tool(mkfs);
+    std::string bytes = read_image(image);
+    if (GetParam().flags >= 0)
+        bytes[40] = static_cast<char>(GetParam().flags);
+    write_file(image, bytes);
+    std::vector<std::string> args{image};
+    args.insert(args.end(), GetParam().command.begin(), GetParam().command.end());
+    const ChildRun run = run_disk(args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, line("huespin-disk: " + image + ": " + GetParam().message));
+    EXPECT_TRUE(same_bytes(read_image(image), bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, Superfloppies,
+    testing::Values(
+        Superfloppy{{"fat32_fields_on_fat16_clusters"},
+                    {"-F", "32", "-s", "8"},
+                    102400,
+                    -1,
+                    {},
+                    "it holds neither a partition table nor a FAT volume that adds up: it has "
+                    "FAT32 fields with a FAT16's cluster count (25546), which Windows reads as "
+                    "FAT16"},
+        Superfloppy{{"fat32_not_mirrored"},
+                    {"-F", "32", "-s", "1"},
+                    40000,
+                    0x80,
+                    {"colour", "9"},
+                    "its FAT32 keeps one active FAT, not mirrored copies, which huespin-disk does "
+                    "not write"}),
+    row_name);
+
+} // namespace
