@@ -44,31 +44,70 @@ std::string walk_file(Walk &walk, const FolderEntry &entry, const std::vector<st
     return mark(walk, chain, names);
 }
 
-std::string walk_folder(Walk &walk, const Folder &folder, std::vector<std::string> &names)
+struct Pending {
+    std::uint32_t first = 0;        // the folder's first cluster
+    std::vector<std::string> names; // its path
+};
+
+std::string damaged_folder(const std::vector<std::string> &names, const FatVolume &volume,
+                           const std::string &problem)
+{
+    std::string told = "the folder " + shown_path(volume.drive, names);
+    told += " is damaged: ";
+    told += problem;
+    return told += repair;
+}
+
+// A folder met in a folder: its chain marked now, its entries walked later.
+std::string meet_folder(Walk &walk, const FolderEntry &entry, std::vector<std::string> names,
+                        std::vector<Pending> &pending)
+{
+    if (names.size() > deepest_folder)
+        return shown_path(walk.volume.drive, names) + " lies deeper than DOS reaches" +
+               std::string(repair);
+    std::vector<std::uint32_t> chain;
+    std::string problem = is_data_cluster(walk.volume.geometry, entry.first_cluster)
+                              ? read_chain(walk.volume, entry.first_cluster, chain)
+                              : "its entry names no cluster";
+    if (!problem.empty())
+        return damaged_folder(names, walk.volume, problem);
+    if (problem = mark(walk, chain, names); !problem.empty())
+        return problem;
+    pending.push_back({entry.first_cluster, std::move(names)});
+    return "";
+}
+
+std::string walk_entries(Walk &walk, const Folder &folder, const std::vector<std::string> &path,
+                         std::vector<Pending> &pending)
 {
     for (const FolderEntry &entry : live_entries(folder)) {
         if (entry.name == ".          " || entry.name == "..         ")
             continue;
+        std::vector<std::string> names = path;
         names.push_back(entry.name);
-        std::string problem;
-        if ((entry.attributes & directory_attribute) == 0) {
-            problem = walk_file(walk, entry, names);
-        } else if (names.size() > deepest_folder) {
-            problem = shown_path(walk.volume.drive, names) + " lies deeper than DOS reaches" +
-                      std::string(repair);
-        } else {
-            Folder inner;
-            problem = read_folder(walk.volume, entry.first_cluster, inner);
-            if (!problem.empty())
-                problem = "the folder " + shown_path(walk.volume.drive, names) +
-                          " is damaged: " + problem + std::string(repair);
-            if (problem.empty())
-                problem = mark(walk, inner.clusters, names);
-            if (problem.empty())
-                problem = walk_folder(walk, inner, names);
-        }
-        names.pop_back();
+        std::string problem = (entry.attributes & directory_attribute) == 0
+                                  ? walk_file(walk, entry, names)
+                                  : meet_folder(walk, entry, names, pending);
         if (!problem.empty())
+            return problem;
+    }
+    return "";
+}
+
+// Every folder from the root down, each once: a folder met twice shares
+// its clusters and ends the walk, so it ends on any volume.
+std::string walk_tree(Walk &walk, const Folder &root)
+{
+    std::vector<Pending> pending;
+    if (std::string problem = walk_entries(walk, root, {}, pending); !problem.empty())
+        return problem;
+    while (!pending.empty()) {
+        const Pending next = std::move(pending.back());
+        pending.pop_back();
+        Folder folder;
+        if (std::string problem = read_folder(walk.volume, next.first, folder); !problem.empty())
+            return damaged_folder(next.names, walk.volume, problem);
+        if (std::string problem = walk_entries(walk, folder, next.names, pending); !problem.empty())
             return problem;
     }
     return "";
@@ -104,5 +143,5 @@ std::string check_volume(const FatVolume &volume)
     std::vector<std::string> names;
     if (std::string problem = mark(walk, root.clusters, names); !problem.empty())
         return problem;
-    return walk_folder(walk, root, names);
+    return walk_tree(walk, root);
 }
