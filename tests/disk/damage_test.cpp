@@ -9,14 +9,15 @@
 namespace
 {
 
-constexpr std::size_t floppy_root = 19 * 512; // the root folder's first byte on a floppy
+constexpr std::size_t floppy_root =
+    std::size_t{19} * 512; // the root folder's first byte on a floppy
 constexpr std::size_t logo_size = 129078;
 const std::string repair = "; repair the volume first (ScanDisk, or fsck.fat)";
 
 // Where the root folder's entry named name (11 bytes) lies in bytes.
 std::size_t root_entry(const std::string &bytes, std::size_t root, const std::string &name)
 {
-    for (std::size_t at = root; at < root + 224 * 32; at += 32) {
+    for (std::size_t at = root; at < root + std::size_t{224} * 32; at += 32) {
         if (bytes.compare(at, 11, name) == 0)
             return at;
     }

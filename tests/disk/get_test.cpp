@@ -12,7 +12,7 @@ namespace
 std::string floppy_with_logo(const TempDir &dir, const std::string &image)
 {
     const VolumeSpan volume = make_floppy(image);
-    const std::string picture = startup_picture(236);
+    std::string picture = startup_picture(236);
     write_file(dir.file("LOGO.SYS"), picture);
     mcopy_in(image, volume, dir.file("LOGO.SYS"), "::/LOGO.SYS");
     return picture;

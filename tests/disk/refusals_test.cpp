@@ -61,7 +61,7 @@ std::vector<std::string> floppy_chain(const TempDir &dir, const std::string &ima
     mcopy_in(image, volume, dir.file("LOGO.SYS"), "::/LOGO.SYS");
     std::string bytes = read_image(image);
     // Cluster 3, an odd one, in both FATs, which begin at sectors 1 and 10.
-    for (const std::size_t fat : {512, 10 * 512}) {
+    for (const std::size_t fat : {std::size_t{512}, std::size_t{10} * 512}) {
         const std::size_t at = fat + 3 + 3 / 2;
         const std::uint32_t pair = (static_cast<unsigned char>(bytes[at]) & 0x0fU) | (value << 4U);
         bytes[at] = static_cast<char>(pair & 0xffU);

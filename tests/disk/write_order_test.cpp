@@ -14,8 +14,8 @@ namespace
 std::string area(std::uint64_t offset)
 {
     constexpr std::uint64_t fats = 512;
-    constexpr std::uint64_t root = 19 * 512;
-    constexpr std::uint64_t data = root + 224 * 32;
+    constexpr std::uint64_t root = std::uint64_t{19} * 512;
+    constexpr std::uint64_t data = root + std::uint64_t{224} * 32;
     return offset < fats ? "boot" : offset < root ? "fat" : offset < data ? "root" : "data";
 }
 
