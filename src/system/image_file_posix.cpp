@@ -1,5 +1,5 @@
 // The disk image on POSIX systems: pread and pwrite in loops, an fcntl
-// lock on the whole file, fdatasync.
+// lock and a flock lock on the whole file, fdatasync.
 #include "system/files_posix.h"
 #include "system/image_file.h"
 
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,24 @@ bool failed_with(std::string &error, int number)
 {
     error = error_text(number);
     return false;
+}
+
+// A flock(2) lock besides, which some emulators and scripts take and
+// which fcntl locks do not see. A file system without flock has none to
+// hold against.
+ImageOpen flock_whole_file(int fd, std::string &error)
+{
+    while (flock(fd, LOCK_EX | LOCK_NB) == -1) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return ImageOpen::locked;
+        if (errno == ENOLCK || errno == EOPNOTSUPP)
+            return ImageOpen::ok;
+        error = error_text(errno);
+        return ImageOpen::failed;
+    }
+    return ImageOpen::ok;
 }
 
 // An fcntl (process-associated) lock, as QEMU's open file description
@@ -42,7 +61,7 @@ ImageOpen lock_whole_file(int fd, std::string &error)
         error = error_text(errno);
         return ImageOpen::failed;
     }
-    return ImageOpen::ok;
+    return flock_whole_file(fd, error);
 }
 
 ImageOpen opened(int fd, ImageAccess access, ImageFile &file, std::string &error)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -254,6 +255,26 @@ TEST(DiskInUse, AnImageLockedByAnotherProgramIsNotWritten)
     EXPECT_TRUE(same_bytes(read_image(image), before));
     // The listing only reads, and takes no lock.
     EXPECT_EQ(run_disk({image}).exit_code, 0);
+}
+
+// Some emulators and scripts lock with flock(2), which fcntl locks do not see.
+TEST(DiskInUse, AnImageFlockedByAnotherProgramIsNotWritten)
+{
+    if (disk_tools_lacking())
+        return;
+    const TempDir dir;
+    const std::string image = dir.file("disk.img");
+    make_floppy(image);
+    const std::vector<std::string> put = put_logo(dir);
+    const std::string before = read_image(image);
+    const int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(flock(fd, LOCK_SH), 0);
+    const ChildRun run = run_disk({image, put[0], put[1]});
+    close(fd);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("another program holds a lock on it"), std::string::npos) << run.err;
+    EXPECT_TRUE(same_bytes(read_image(image), before));
 }
 
 TEST(DiskReadOnly, AnImageThatCannotBeWrittenIsToldAndLeftAlone)
