@@ -1,6 +1,9 @@
 // 8.3 names and DOS paths.
 #include "disk/fat_names.h"
 
+#include <algorithm>
+#include <array>
+
 namespace
 {
 
@@ -43,6 +46,16 @@ std::vector<std::string_view> split(std::string_view path)
         }
     }
     return parts;
+}
+
+// DOS opens these names as devices, whatever their extension.
+bool is_device_name(std::string_view entry_name)
+{
+    constexpr std::array<std::string_view, 12> devices{
+        "CON     ", "AUX     ", "NUL     ", "PRN     ", "COM1    ", "COM2    ",
+        "COM3    ", "COM4    ", "LPT1    ", "LPT2    ", "LPT3    ", "CLOCK$  "};
+    return std::find(devices.begin(), devices.end(), entry_name.substr(0, base_length)) !=
+           devices.end();
 }
 
 } // namespace
@@ -90,6 +103,10 @@ DosPath parse_dos_path(std::string_view path)
         const std::string name = short_name(part);
         if (name.empty()) {
             parsed.problem = "not a DOS path of 8.3 names: " + given;
+            return parsed;
+        }
+        if (is_device_name(name)) {
+            parsed.problem = shown_short_name(name) + " names a DOS device, not a file: " + given;
             return parsed;
         }
         parsed.names.push_back(name);
