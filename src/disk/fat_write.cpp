@@ -223,7 +223,8 @@ std::string plan_write(const FatVolume &volume, const FoundFile &found,
         plan.entry_index = *index;
     } else if (found.folder.clusters.empty() ||
                found.folder.bytes.size() + volume.geometry.cluster > most_folder_bytes) {
-        return "the " + folder_name(volume, names) + " is full";
+        return "the " + folder_name(volume, names) +
+               " is full: no place is left after its last entry, and deleted entries are kept";
     } else {
         plan.entry_index = found.folder.bytes.size() / entry_size;
         grows = true;

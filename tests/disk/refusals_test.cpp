@@ -110,7 +110,8 @@ std::vector<Refusal> refusals()
              return put_logo(dir);
          },
          1,
-         "the root folder is full"},
+         "the root folder is full: no place is left after its last entry, and deleted entries "
+         "are kept"},
         {{"no_windows_folder"},
          {},
          [](const TempDir &dir, const std::string &image) {
