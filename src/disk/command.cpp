@@ -27,15 +27,17 @@ constexpr unsigned largest_partition = 255;
 
 using Operands = std::vector<std::string>;
 
+// The report's lines, then the problem of a run that did not end done.
 int told(const DiskResult &result)
 {
+    Report report;
+    say(report, result.lines);
+    const bool whole = report_whole(speaker, report);
     if (result.status != DiskStatus::done) {
         complain(speaker, result.problem);
         return static_cast<int>(result.status);
     }
-    Report report;
-    say(report, result.lines);
-    return report_whole(speaker, report) ? 0 : failed_status;
+    return whole ? 0 : failed_status;
 }
 
 // Writes the file got to output ("-": standard output); the exit status

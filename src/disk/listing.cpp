@@ -98,5 +98,12 @@ DiskResult list_disk(const DiskRequest &request)
         result.lines.push_back(picture_report(open.volume, picture, warnings));
     result.lines.push_back(msdos_report(open.volume, warnings));
     result.lines.insert(result.lines.end(), warnings.begin(), warnings.end());
+    // A listing the image could not wholly give is not one to trust.
+    if (open.disk.read_failed) {
+        result.status = DiskStatus::failed;
+        result.problem = image_problem(request, DiskStatus::failed,
+                                       "a read of it failed; the listing is not whole")
+                             .problem;
+    }
     return result;
 }

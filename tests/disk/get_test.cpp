@@ -44,6 +44,25 @@ std::string output_name(const testing::TestParamInfo<std::string> &row)
 INSTANTIATE_TEST_SUITE_P(Disk, GetToStandardOutput, testing::Values("-", "/dev/stdout"),
                          output_name);
 
+// A run of huespin-disk with args whose last read of the image fails,
+// counted by a first run under strace.
+ChildRun run_with_last_read_failing(const TempDir &dir, const std::vector<std::string> &args)
+{
+    const std::string trace = dir.file("trace");
+    const std::vector<std::string> strace{
+        find_program("strace"),        "-qq", "-o",           trace, "-E",
+        "ASAN_OPTIONS=detect_leaks=0", "-e",  "trace=pread64"};
+    std::vector<std::string> argv = strace;
+    argv.push_back(disk_binary());
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(run_program(argv).exit_code, 0);
+    const std::string reads = read_file(trace);
+    const auto count = static_cast<std::size_t>(std::count(reads.begin(), reads.end(), '\n'));
+    argv.insert(argv.begin() + static_cast<long>(strace.size()),
+                {"-e", "inject=pread64:error=EIO:when=" + std::to_string(count)});
+    return run_program(argv);
+}
+
 TEST(DiskGetReadError, IsAFailureNotARefusal)
 {
     if (disk_tools_lacking() || strace_unavailable())
@@ -51,26 +70,35 @@ TEST(DiskGetReadError, IsAFailureNotARefusal)
     const TempDir dir;
     const std::string image = dir.file("disk.img");
     floppy_with_logo(dir, image);
-    const std::string trace = dir.file("trace");
-    const std::vector<std::string> strace{
-        find_program("strace"),        "-qq", "-o",           trace, "-E",
-        "ASAN_OPTIONS=detect_leaks=0", "-e",  "trace=pread64"};
-    std::vector<std::string> argv = strace;
-    for (const std::string &arg :
-         std::vector<std::string>{disk_binary(), image, "get", "LOGO.SYS", dir.file("out")})
-        argv.push_back(arg);
-    ASSERT_EQ(run_program(argv).exit_code, 0);
-    // The last read is the file's last piece; that one fails now.
-    const std::string reads = read_file(trace);
-    const auto count = static_cast<std::size_t>(std::count(reads.begin(), reads.end(), '\n'));
-    argv.insert(argv.begin() + static_cast<long>(strace.size()),
-                {"-e", "inject=pread64:error=EIO:when=" + std::to_string(count)});
-    argv.back() = dir.file("again");
-    const ChildRun run = run_program(argv);
+    // The last read is the file's last piece.
+    const ChildRun run =
+        run_with_last_read_failing(dir, {image, "get", "LOGO.SYS", dir.file("out")});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err,
               line("huespin-disk: " + image + ": a file cannot be read: Input/output error"));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("again")));
+    // The first run wrote out; the second must not have replaced it.
+    EXPECT_TRUE(same_bytes(read_file(dir.file("out")), startup_picture(236)));
+}
+
+TEST(DiskListReadError, ShowsWhatItFoundAndFails)
+{
+    if (disk_tools_lacking() || strace_unavailable())
+        return;
+    const TempDir dir;
+    const std::string image = dir.file("disk.img");
+    floppy_with_logo(dir, image);
+    // The last read is the root folder's, for MSDOS.SYS.
+    const ChildRun run = run_with_last_read_failing(dir, {image});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.out.find(line("C:\\LOGO.SYS: 129078 bytes, shown, start colour 236")),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(line("C:\\MSDOS.SYS: cannot be read: its root folder cannot be read: "
+                                "Input/output error")),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err,
+              line("huespin-disk: " + image + ": a read of it failed; the listing is not whole"));
 }
 
 } // namespace
