@@ -104,7 +104,7 @@ std::vector<FolderEntry> live_entries(const Folder &folder)
 std::optional<FolderEntry> find_entry(const Folder &folder, const std::string &name)
 {
     for (const FolderEntry &entry : live_entries(folder)) {
-        if (entry.name == name)
+        if (same_short_name(entry.name, name))
             return entry;
     }
     return std::nullopt;

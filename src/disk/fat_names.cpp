@@ -73,6 +73,13 @@ std::string short_name(std::string_view name)
     return entry;
 }
 
+bool same_short_name(std::string_view entry_name, std::string_view name)
+{
+    return entry_name.size() == name.size() &&
+           std::equal(entry_name.begin(), entry_name.end(), name.begin(),
+                      [](char a, char b) { return upper(a) == b; });
+}
+
 std::string shown_short_name(std::string_view entry_name)
 {
     std::string shown(entry_name.substr(0, base_length));

@@ -11,6 +11,10 @@
 // upper-cased; empty when name is not a valid 8.3 name.
 std::string short_name(std::string_view name);
 
+// Whether an entry's name is name, an upper-case entry name; some old
+// tools wrote entry names in lower case, which DOS still finds.
+bool same_short_name(std::string_view entry_name, std::string_view name);
+
 // The name as DOS shows it: "LOGO    SYS" gives "LOGO.SYS".
 std::string shown_short_name(std::string_view entry_name);
 

@@ -200,3 +200,29 @@ INSTANTIATE_TEST_SUITE_P(
     row_name);
 
 } // namespace
+
+namespace
+{
+
+// Some old tools wrote short names in lower case; DOS still finds them,
+// and so does put, which replaces the file rather than adding a second.
+TEST(DiskLowerCaseEntry, IsTheFileOfThatName)
+{
+    if (disk_tools_lacking())
+        return;
+    const TempDir dir;
+    const std::string image = dir.file("disk.img");
+    std::string bytes = floppy_with_files(dir, image);
+    const std::size_t logo = root_entry(bytes, floppy_root, "LOGO    SYS");
+    bytes.replace(logo, 4, "logo");
+    write_file(image, bytes);
+    write_file(dir.file("new.sys"), startup_picture(200, 100));
+    const ChildRun run = run_disk({image, "put", dir.file("new.sys"), "LOGO.SYS"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.rfind("wrote")), line("wrote C:\\LOGO.SYS, 129078 bytes"));
+    const std::string after = read_image(image);
+    EXPECT_EQ(after.compare(logo, 11, "logo    SYS"), 0);
+    EXPECT_TRUE(fsck_clean(image, {0, after.size()}));
+}
+
+} // namespace
