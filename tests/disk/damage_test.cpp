@@ -225,4 +225,22 @@ TEST(DiskLowerCaseEntry, IsTheFileOfThatName)
     EXPECT_TRUE(fsck_clean(image, {0, after.size()}));
 }
 
+// FAT12 and FAT16 leave bytes 20-21 of an entry to other uses (OS/2's
+// extended attributes, some DOS versions' access rights); a replace keeps them.
+TEST(DiskEntryHighHalf, IsKeptOnFat12)
+{
+    if (disk_tools_lacking())
+        return;
+    const TempDir dir;
+    const std::string image = dir.file("disk.img");
+    std::string bytes = floppy_with_files(dir, image);
+    const std::size_t logo = root_entry(bytes, floppy_root, "LOGO    SYS");
+    bytes.replace(logo + 20, 2, "\x34\x12");
+    write_file(image, bytes);
+    write_file(dir.file("new.sys"), startup_picture(200, 100));
+    const ChildRun run = run_disk({image, "put", dir.file("new.sys"), "LOGO.SYS"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(read_image(image).compare(logo + 20, 2, "\x34\x12"), 0);
+}
+
 } // namespace
