@@ -1,8 +1,13 @@
 // The page's state in the module, and the steps its calls share.
 #include "web/page_state.h"
 
+#include "convert/light.h"
 #include "convert/settings.h"
+#include "picture/bitmap_layout.h"
 #include "picture/startup_screen.h"
+#include "preview/check.h"
+
+#include <cmath>
 
 Page &page()
 {
@@ -39,4 +44,28 @@ std::optional<FillMode> mode_named(const char *name)
     if (!mode)
         page().text = fill_mode_problem(name) + "\n";
     return mode;
+}
+
+std::string check_startup_report()
+{
+    const Page &state = page();
+    const StartupCheck check = check_startup_picture(state.name, state.opened, state.start_given);
+    return joined(check.head) + joined(check.tail);
+}
+
+// Each pixel laid over black, as the conversion takes it, before any
+// colour is reduced.
+void keep_original()
+{
+    Page &state = page();
+    state.original.clear();
+    if (!state.scaled || state.scaled->colours.pixels.size() != startup_pixel_count)
+        return;
+    const auto channel = [](double linear) {
+        return static_cast<std::uint8_t>(std::lround(srgb_from_linear(linear)));
+    };
+    state.original.reserve(startup_pixel_count * 4);
+    for (const LinearPixel &pixel : state.scaled->colours.pixels)
+        state.original.insert(state.original.end(),
+                              {channel(pixel.red), channel(pixel.green), channel(pixel.blue), 255});
 }

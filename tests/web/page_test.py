@@ -42,27 +42,28 @@ class Page(PageCase):
             sample = file.read()
         self.open(SAMPLE)
         self.wait_for_status("is a startup picture")
-        # The report is huespin-preview's, without the GIF's line.
+        # The report is huespin-preview's, without the GIF's line, its
+        # advice said as the page means it.
         folder, name = os.path.split(SAMPLE)
         preview = native("huespin-preview", "-o", os.devnull, name, cwd=folder)
-        expected = [line for line in preview.stdout.decode().splitlines()
+        expected = [line.replace("huespin sets a start colour", "set a start colour")
+                    for line in preview.stdout.decode().splitlines()
                     if not line.startswith("gif:")]
         self.assertEqual(self.report().splitlines(), expected)
         # As it comes, byte 50 holds 0: the picture is still.
         self.assertEqual(self.element("frame-shown").text, "frame 1 of 1")
         band = [(x, 345 * 480 // 400) for x in range(0, 640, 37)]
         self.expect_frames(sample, 0, band)
-        # A start colour, with huespin's rules and messages.
+        # A start colour, with huespin's rules, in the page's words.
         self.type_into("start", "12a")
-        self.wait_for_text("start-message", "12a Was not correct.")
-        # Nothing is offered for a start colour refused.
-        self.assertFalse(self.element("download-patched").is_enabled())
+        self.wait_for_text("start-message", "12a is not a start colour: give 0 to 255")
+        self.assertEqual(self.element("start").get_attribute("aria-invalid"), "true")
         self.type_into("start", "256")
-        self.wait_for_text("start-message", "Number must be less than 256!")
+        self.wait_for_text("start-message", "256 is not a start colour: give 0 to 255")
         self.set_start(236)
         self.assertEqual(self.element("start-message").text, "")
-        self.assertTrue(self.element("download-patched").is_enabled())
-        self.assertIn("start colour: 236, from the command line: colours 236 to 255 cycle",
+        self.assertIsNone(self.element("start").get_attribute("aria-invalid"))
+        self.assertIn("start colour: 236, as set here: colours 236 to 255 cycle",
                       self.report())
         self.expect_frames(sample, 236, band + [(100, 100), (639, 479)])
         self.set_start(240)
@@ -88,16 +89,16 @@ class Page(PageCase):
         self.type_into("convert-start", "200")
         Select(self.element("mode")).select_by_value("fit")
         self.element("dither").click()
-        # Settings that cannot be converted are told in huespin-convert's
-        # words, and nothing is offered for them.
+        # Settings that cannot be converted are told in the page's words,
+        # beside their field, and a download then gives nothing.
         self.type_into("band-first", "")
         self.element("band-first").send_keys("\t")
         refused = native("huespin-convert", "-b", "-399", "-o", os.devnull, PHOTO)
         self.assertEqual(refused.returncode, 2)
-        message = refused.stderr.decode().splitlines()[0].removeprefix("huespin-convert: ")
-        self.wait_for_text("convert-start-message", message)
-        self.assertFalse(self.element("download-converted").is_enabled())
-        self.assertFalse(self.element("download-gif").is_enabled())
+        self.wait_for_text("band-message", "Give the band's first and last rows: 0 to 399")
+        self.assertEqual(self.element("band-first").get_attribute("aria-invalid"), "true")
+        self.element("download-gif").click()
+        self.wait_for_status("Nothing downloaded: Give the band's first and last rows")
         # A picture opened meanwhile shows nothing of the one before.
         os.makedirs(os.path.join(self.scratch, "other"), exist_ok=True)
         other = os.path.join(self.scratch, "other", os.path.basename(PHOTO))
@@ -111,9 +112,9 @@ class Page(PageCase):
         self.element("band-last").send_keys("\t")
         WebDriverWait(self.browser, 60).until(
             lambda browser: "rows 0 to 9" in self.report() and "not dithered" in self.report())
-        # While a change waits to be converted, nothing is offered.
-        self.assertTrue(self.element("download-converted").is_enabled())
-        self.assertTrue(self.browser.execute_script("""
+        # While a change waits to be converted, the downloads stay in the
+        # keyboard's order: a click converts first.
+        self.assertFalse(self.browser.execute_script("""
             const field = document.getElementById('band-last');
             field.value = '98';
             field.dispatchEvent(new Event('input'));
@@ -164,7 +165,7 @@ class Page(PageCase):
         with open(path, "wb") as file:
             file.write(broken)
         self.open(path)
-        self.wait_for_status("neither a startup picture")
+        self.wait_for_status("BROKEN.SYS cannot be opened: ")
         preview = native("huespin-preview", "-o", os.devnull, "BROKEN.SYS", cwd=self.scratch)
         for line in preview.stdout.decode().splitlines():
             if line.startswith("problem:"):

@@ -83,3 +83,5 @@ export function startScreen(given) {
   warmUp();
   requestAnimationFrame(tick);
 }
+
+export function showOriginal() {} // the original beside the screen: drawn by the view's screen.js
