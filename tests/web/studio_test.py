@@ -12,6 +12,7 @@ Usage: studio_test.py PAGE_DIR PROGRAMS_DIR SAMPLE PHOTO
 Exits 77 (skipped) when Chromium or its driver is missing, unless
 HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
+import base64
 import os
 import shutil
 import sys
@@ -46,6 +47,11 @@ def gradient(x, y):
 
 class Studio(PageCase):
     page_dir = PAGE_DIR
+
+    def setUp(self):
+        # Each case starts from the page as it loads, its settings the defaults.
+        self.browser.refresh()
+        self.wait_for_status("Open a picture to begin.")
 
     def converted_natively(self, *options, picture=PHOTO):
         target = os.path.join(self.scratch, "native.sys")
@@ -133,18 +139,20 @@ class Studio(PageCase):
             "origin": self.browser.current_url.rsplit("/", 1)[0],
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         # Onto the clipboard as another program would put it there.
+        with open(path, "rb") as file:
+            png = base64.b64encode(file.read()).decode()
         put = self.browser.execute_async_script("""
             const done = arguments[arguments.length - 1];
             fetch('data:image/png;base64,' + arguments[0]).then((reply) => reply.blob())
               .then((png) => navigator.clipboard.write([new ClipboardItem({'image/png': png})]))
               .then(() => done('put'), (error) => done(String(error)));""",
-            __import__("base64").b64encode(open(path, "rb").read()).decode())
+            png)
         self.assertEqual(put, "put")
         self.element("status").click()
         ActionChains(self.browser).key_down(Keys.CONTROL).send_keys("v").key_up(
             Keys.CONTROL).perform()
         self.wait_for_status("made into a startup picture")
-        self.assertIn("size: 320 x 240", self.report())
+        self.assertIn("(PNG, 320 x 240 pixels)", self.report())
 
     def test_broken_layer_keeps_the_last_picture(self):
         self.open_photo("kept.bmp")
@@ -175,7 +183,8 @@ class Studio(PageCase):
         self.assertIn(f"start colour: {shown}, as set here", self.report())
         self.assertEqual(self.element("start-slider").get_attribute("value"), shown)
         self.nothing_downloaded("download-patched")
-        self.type_into("start", "")
+        self.element("start").send_keys(Keys.CONTROL, "a")
+        self.element("start").send_keys(Keys.DELETE)
         self.wait_for_text("start-message", "Give a start colour: 0 to 255")
         # A picture to convert: its start colour, then its band.
         self.open_photo("refused.bmp")

@@ -131,7 +131,9 @@ function convertNow() {
   if (conversion && sameSettings(conversion.wanted, wanted)) {
     return conversion.promise;
   }
-  if (sameSettings(wanted, shownSettings) || sameSettings(wanted, keptSettings)) {
+  // With another under way, what is shown is about to change: ask again.
+  if (conversion === null &&
+    (sameSettings(wanted, shownSettings) || sameSettings(wanted, keptSettings))) {
     markRefused(null);
     return Promise.resolve({ shown: shownSettings !== null, why: $('status').textContent });
   }
