@@ -1,6 +1,7 @@
 // The page's own words for refused settings and command-line phrases.
 #include "web/page_voice.h"
 
+#include "convert/report.h"
 #include "picture/bitmap_layout.h"
 #include "picture/colour_index.h"
 #include "picture/palette_cycle.h"
@@ -127,5 +128,7 @@ std::string page_wording(std::string report)
 {
     replace(report, given_start_source, "as set here");
     replace(report, still_picture_advice, "set a start colour to animate it");
+    replace(report, "warning: " + std::string(colour_option), "warning: start colour ");
+    replace(report, no_band_option, "None as the animated part");
     return report;
 }

@@ -156,6 +156,9 @@ class Page(PageCase):
         still = native("huespin-convert", "-b", "none", "-c", "88", "-o", os.devnull, PHOTO)
         warning = still.stdout.decode().splitlines()[-1]
         self.assertTrue(warning.startswith("warning: -c 88"), warning)
+        # Said as the page means it.
+        warning = warning.replace("-c 88", "start colour 88").replace(
+            "-b none", "None as the animated part")
         WebDriverWait(self.browser, 60).until(lambda browser: warning in self.report())
 
     def test_broken_picture_is_told_and_the_page_keeps_working(self):
