@@ -6,7 +6,7 @@
 // the network.
 import { ask, cancelSlowWork, restart, startBridge } from './bridge.js';
 import { download, offer, say, showReport, takeRules } from './controls.js';
-import { player, showScreen, shownBytes, startScreen, stepOnce } from './screen.js';
+import { showScreen, shownBytes, startScreen } from './screen.js';
 
 const $ = (id) => document.getElementById(id);
 let rules = null;
@@ -236,19 +236,6 @@ document.addEventListener('drop', (event) => {
     $('file').value = '';
     open(file);
   }
-});
-
-$('pause').addEventListener('click', () => {
-  player.playing = !player.playing;
-  $('pause').textContent = player.playing ? 'Pause' : 'Play';
-});
-$('step').addEventListener('click', () => {
-  player.playing = false;
-  $('pause').textContent = 'Play';
-  stepOnce();
-});
-$('speed').addEventListener('input', () => {
-  $('speed-shown').textContent = $('speed').value;
 });
 
 $('start').addEventListener('input', () => tryStart($('start').value));
