@@ -97,8 +97,7 @@ class Layout(PageCase):
 
     def test_on_a_phone_every_control_is_large_enough_and_nothing_scrolls_sideways(self):
         self.viewport(390, 844)
-        self.assertFalse(self.browser.execute_script(
-            "return document.querySelector('.drop-hint').getClientRects().length > 0;"))
+        self.assertFalse(self.drop_hint_shown())
         self.open_startup(236)
         self.expect_phone_fits("a startup picture")
         self.open_converted()
@@ -116,8 +115,19 @@ class Layout(PageCase):
         self.element("where").find_element("tag name", "summary").click()
         self.expect_phone_fits("zoomed 2x, with where it goes told")
 
+    def drop_hint_shown(self):
+        return self.browser.execute_script(
+            "return document.querySelector('.drop-hint').getClientRects().length > 0;")
+
     def test_on_a_wide_screen_the_screen_and_its_settings_are_in_view_together(self):
         self.viewport(1280, 900)
+        # Nothing is dropped on a touch screen.
+        self.assertTrue(self.drop_hint_shown())
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        try:
+            self.assertFalse(self.drop_hint_shown())
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         for opened, settings in ((self.open_converted, "convert"),
                                  (lambda: self.open_startup(236), "startup")):
             opened()
@@ -188,7 +198,7 @@ class Layout(PageCase):
         self.open_startup(236)
         self.assertFalse(self.element("compare").is_displayed())
         self.open_converted()
-        WebDriverWait(self.browser, 60).until(
+        WebDriverWait(self.browser, 30).until(
             lambda browser: self.element("compare").is_displayed())
         self.zoom("zoom-1")
         self.paused_at_first_frame()
