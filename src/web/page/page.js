@@ -7,7 +7,7 @@
 import { ask, cancelSlowWork, restart, startBridge } from './bridge.js';
 import { download, say, showReport, takeRules } from './controls.js';
 import { listenForPictures } from './input.js';
-import { player, showOriginal, showScreen, shownBytes, startScreen, stepOnce } from './screen.js';
+import { showOriginal, showScreen, shownBytes, startScreen } from './screen.js';
 import { markRefused, sameSettings, setDefaults, settings } from './settings.js';
 import { listenForStart, startupOpened } from './startup.js';
 
@@ -240,18 +240,6 @@ listenForPictures((file, howItCame) => file && openPicture({ file }, howItCame),
 $('try-sample').addEventListener('click', () => openPicture({ built: 'sample' }, ''));
 $('try-photograph').addEventListener('click', () => openPicture({ built: 'photograph' }, ''));
 
-$('pause').addEventListener('click', () => {
-  player.playing = !player.playing;
-  $('pause').textContent = player.playing ? 'Pause' : 'Play';
-});
-$('step').addEventListener('click', () => {
-  player.playing = false;
-  $('pause').textContent = 'Play';
-  stepOnce();
-});
-$('speed').addEventListener('input', () => {
-  $('speed-shown').textContent = $('speed').value;
-});
 
 $('convert-start').addEventListener('input', convertSoon);
 $('convert-start-slider').addEventListener('input', () => {
