@@ -94,11 +94,14 @@ def native(programs, *arguments, cwd=None):
 
 
 class Requests(http.server.SimpleHTTPRequestHandler):
-    """Serves the page and notes every request."""
+    """Serves the page and notes every request: the page's, and apart,
+    those of its service worker as it keeps the page's files."""
     seen = []
+    kept = []
 
     def log_message(self, *arguments):
-        Requests.seen.append(self.path)
+        by_service_worker = self.headers.get("Referer", "").endswith("/service-worker.js")
+        (Requests.kept if by_service_worker else Requests.seen).append(self.path)
 
 
 class PageCase(unittest.TestCase):

@@ -220,9 +220,14 @@ class Page(PageCase):
                 if request["method"] == "Network.requestWillBeSent"]
         self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
         # The worker, started again to cancel work, asks for nothing either:
-        # each of the page's files was asked for once.
+        # each of the page's files was asked for once, and once again by
+        # the service worker that keeps them, from this server alone.
         self.assertEqual(sorted(Requests.seen), sorted(set(Requests.seen)))
         self.assertIn("/huespin.wasm", Requests.seen)
+        self.assertEqual(sorted(Requests.kept), sorted(set(Requests.kept)))
+        for path in Requests.kept:
+            self.assertTrue(os.path.isfile(os.path.join(PAGE_DIR, path.lstrip("/") or
+                                                        "index.html")), path)
 
 
 if __name__ == "__main__":
