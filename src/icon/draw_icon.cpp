@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -59,55 +60,57 @@ Rgb icon_pixel(const StartupBitmap &picture, int size, int i, int j)
     return {mean(red), mean(green), mean(blue)};
 }
 
+using Bytes = std::vector<Bytef>;
+
 // The icon's rows, each an RGB row led by PNG's filter byte 0.
-std::string icon_rows(const StartupBitmap &picture, int size)
+Bytes icon_rows(const StartupBitmap &picture, int size)
 {
-    std::string rows;
+    Bytes rows;
     for (int j = 0; j < size; ++j) {
-        rows += '\0';
+        rows.push_back(0);
         for (int i = 0; i < size; ++i) {
             const Rgb colour = icon_pixel(picture, size, i, j);
-            rows += {static_cast<char>(colour.red), static_cast<char>(colour.green),
-                     static_cast<char>(colour.blue)};
+            rows.insert(rows.end(), {colour.red, colour.green, colour.blue});
         }
     }
     return rows;
 }
 
-void put_big_endian(std::string &bytes, std::uint32_t value)
+void put_big_endian(Bytes &bytes, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xffU);
+        bytes.push_back(static_cast<Bytef>((value >> shift) & 0xffU));
 }
 
-void put_chunk(std::string &png, const char *kind, const std::string &data)
+void put_chunk(Bytes &png, std::string_view kind, const Bytes &data)
 {
-    const std::string typed = kind + data;
+    Bytes typed(kind.begin(), kind.end());
+    typed.insert(typed.end(), data.begin(), data.end());
     put_big_endian(png, static_cast<std::uint32_t>(data.size()));
-    png += typed;
-    const auto *start = reinterpret_cast<const Bytef *>(typed.data());
-    put_big_endian(png, static_cast<std::uint32_t>(
-                            crc32(crc32(0, nullptr, 0), start, static_cast<uInt>(typed.size()))));
+    png.insert(png.end(), typed.begin(), typed.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), typed.data(), static_cast<uInt>(typed.size()));
+    put_big_endian(png, static_cast<std::uint32_t>(crc));
 }
 
 // An 8-bit RGB PNG of the rows, or nothing if zlib cannot pack them.
-std::string png_of(const std::string &rows, int size)
+std::string png_of(const Bytes &rows, int size)
 {
-    std::vector<Bytef> packed(compressBound(static_cast<uLong>(rows.size())));
-    uLongf packed_size = static_cast<uLongf>(packed.size());
-    if (compress2(packed.data(), &packed_size, reinterpret_cast<const Bytef *>(rows.data()),
-                  static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
+    Bytes packed(compressBound(static_cast<uLong>(rows.size())));
+    auto packed_size = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
         return {};
-    std::string header;
+    packed.resize(packed_size);
+    Bytes header;
     put_big_endian(header, static_cast<std::uint32_t>(size));
     put_big_endian(header, static_cast<std::uint32_t>(size));
-    header += std::string{8, 2, 0, 0, 0}; // 8 bits, RGB, deflate, no filter choice, not interlaced
-    std::string png = "\x89PNG\r\n\x1a\n";
+    // 8 bits, RGB, deflate, PNG's one filter method, not interlaced.
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     put_chunk(png, "IHDR", header);
-    put_chunk(png, "IDAT",
-              std::string(packed.begin(), packed.begin() + static_cast<long>(packed_size)));
-    put_chunk(png, "IEND", "");
-    return png;
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", {});
+    return {png.begin(), png.end()};
 }
 
 // The size in text, checked digit by digit, then for range; 0 if refused.

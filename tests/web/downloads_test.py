@@ -58,8 +58,10 @@ class Downloads(PageCase):
                          lambda x, y: (x * 255 // 399, y * 255 // 199, (x // 10 % 2) * 200))
         self.open_converted(wide)
         self.assertIn("screen: fill", self.report())
+        fit = self.converted(wide, "-m", "fit")
+        self.assertNotEqual(fit, self.converted(wide))
         Select(self.element("mode")).select_by_value("fit")
-        self.assertEqual(self.download_when("screen: fit"), self.converted(wide, "-m", "fit"))
+        self.assertEqual(self.download_when("screen: fit"), fit)
         Select(self.element("mode")).select_by_value("stretch")
         self.assertEqual(self.download_when("screen: stretch"),
                          self.converted(wide, "-m", "stretch"))
@@ -67,9 +69,10 @@ class Downloads(PageCase):
     def test_reverse_box(self):
         picture = self.draw("reversed.png", 320, 240, lambda x, y: (x % 256, y, 90))
         self.open_converted(picture)
+        reversed_ = self.converted(picture, "-r")
+        self.assertNotEqual(reversed_, self.converted(picture))
         self.element("reversed").click()
-        self.assertEqual(self.download_when("moving left to right"),
-                         self.converted(picture, "-r"))
+        self.assertEqual(self.download_when("moving left to right"), reversed_)
         self.element("reversed").click()
         self.assertEqual(self.download_when("moving right to left"), self.converted(picture))
 
@@ -83,9 +86,10 @@ class Downloads(PageCase):
         self.open_converted(picture)
         self.open(first, chooser="layer")
         WebDriverWait(self.browser, 60).until(lambda browser: "layer first.png" in self.report())
+        expected = self.converted(picture, "-a", "second.png")
+        self.assertNotEqual(expected, self.converted(picture, "-a", "first.png"))
         self.open(second, chooser="layer")
-        self.assertEqual(self.download_when("layer second.png"),
-                         self.converted(picture, "-a", "second.png"))
+        self.assertEqual(self.download_when("layer second.png"), expected)
 
 
 if __name__ == "__main__":
