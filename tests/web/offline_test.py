@@ -2,9 +2,9 @@
 """The web page installed and used offline, in headless Chromium: its
 manifest and icons load and Chromium finds it installable; online, a file
 of the page changed on the server is the one used; after one visit, with
-the server stopped, a reload opens the page, a startup picture
-opens and animates, a picture converts, and both downloads are the native
-programs' bytes.
+the server stopped and the network off, a reload opens the page, a
+startup picture opens and animates, a picture converts, and both
+downloads are the native programs' bytes.
 
 Usage: offline_test.py PAGE_DIR PROGRAMS_DIR SAMPLE PHOTO
 
@@ -87,9 +87,14 @@ class Offline(PageCase):
 
     def test_works_offline_after_one_visit(self):
         self.wait_for_service_worker()
+        # No server, and no network either.
         self.server.shutdown()
         self.server.server_close()
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         self.browser.refresh()
+        self.assertFalse(self.browser.execute_script("return navigator.onLine;"))
         self.wait_for_status("Open a picture to begin.")
         # A startup picture opens and moves.
         sample = os.path.join(self.scratch, "LOGO.SYS")
