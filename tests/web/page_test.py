@@ -12,7 +12,6 @@ Usage: page_test.py PAGE_DIR PROGRAMS_DIR SAMPLE PHOTO [SCREENSHOT]
 Exits 77 (skipped) when Chromium or its driver is missing, unless
 HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
-import json
 import os
 import shutil
 import sys
@@ -216,17 +215,22 @@ class Page(PageCase):
 
     # Named to run last: everything above done, the page has asked the
     # network for nothing since it loaded; the files it opened and the
-    # downloads it made were its own (blob: and data: URLs).
+    # downloads it made were its own (blob: and data: URLs). Chromium may
+    # fetch the manifest and its icons itself, when it pleases, to know the
+    # page installable.
     def test_z_nothing_is_asked_of_the_network_after_loading(self):
-        requests = [json.loads(entry["message"])["message"]
-                    for entry in self.browser.get_log("performance")]
-        urls = [request["params"]["request"]["url"] for request in requests
-                if request["method"] == "Network.requestWillBeSent"]
-        self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
+        self.assertEqual(page_support.asked_of_the_network(self.browser), [])
         # The worker, started again to cancel work, asks for nothing either:
-        # each of the page's files was asked for once.
-        self.assertEqual(sorted(Requests.seen), sorted(set(Requests.seen)))
+        # each of the page's files was asked for once, and once again by
+        # the service worker that keeps them, from this server alone.
+        asked = [path for path in Requests.seen
+                 if path not in page_support.INSTALLABILITY_FILES]
+        self.assertEqual(sorted(asked), sorted(set(asked)))
         self.assertIn("/huespin.wasm", Requests.seen)
+        self.assertEqual(sorted(Requests.kept), sorted(set(Requests.kept)))
+        for path in Requests.kept:
+            self.assertTrue(os.path.isfile(os.path.join(PAGE_DIR, path.lstrip("/") or
+                                                        "index.html")), path)
 
 
 if __name__ == "__main__":
