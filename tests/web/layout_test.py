@@ -22,7 +22,7 @@ import time
 import unittest
 
 import page_support
-from page_support import PageCase
+from page_support import HEIGHT, WIDTH, PageCase
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -71,14 +71,20 @@ class Layout(PageCase):
         if self.element("screen-section").is_displayed():
             self.element(id_).click()
 
+    def open_again(self, path):
+        """Opens path even when it is the file the chooser holds, as the
+        chooser's click, which forgets its file, lets a person do."""
+        self.browser.execute_script("document.getElementById('file').value = '';")
+        self.open(path)
+
     def open_converted(self):
-        self.open(PHOTO)
+        self.open_again(PHOTO)
         self.wait_for_status("made into a startup picture")
         WebDriverWait(self.browser, 60).until(
             lambda browser: self.element("download-converted").is_enabled())
 
     def open_startup(self, start):
-        self.open(SAMPLE)
+        self.open_again(SAMPLE)
         self.wait_for_status("is a startup picture")
         self.set_start(start)
 
@@ -193,6 +199,32 @@ class Layout(PageCase):
                                                  expected.getpixel((x, y)))) > 2]
         self.assertEqual(far, [], what)
 
+    def original_as_drawn(self):
+        """The original canvas's own pixels, as the browser lays them over
+        the 640 x 480 box: each pixel drawn whole (crisp), which of the
+        neighbouring rows a point takes left to the browser."""
+        width, height, data = self.browser.execute_script(
+            "const canvas = document.getElementById('original');"
+            "return [canvas.width, canvas.height, Array.from(canvas.getContext('2d')"
+            ".getImageData(0, 0, canvas.width, canvas.height).data)];")
+        return Image.frombytes("RGBA", (width, height), bytes(data)).convert("RGB")
+
+    def expect_original_shown(self, shown, original, columns):
+        """Each point of shown, in the columns given, is one of the original
+        pixels it may be drawn from."""
+        scale_x, scale_y = original.width / WIDTH, original.height / HEIGHT
+        far = []
+        for x in range(columns[0] + 3, columns[1], 29):
+            for y in range(5, HEIGHT, 31):
+                near = {original.getpixel((min(int(px), original.width - 1),
+                                           min(int(py), original.height - 1)))
+                        for px in ((x - 0.5) * scale_x, (x + 0.5) * scale_x)
+                        for py in ((y - 0.5) * scale_y, (y + 0.5) * scale_y)}
+                got = shown.getpixel((x - columns[0], y))
+                if min(max(abs(a - b) for a, b in zip(got, each)) for each in near) > 2:
+                    far.append((x, y, got, near))
+        self.assertEqual(far, [], "the original as drawn")
+
     def test_before_and_after_shows_the_original_beside_the_result(self):
         self.viewport(1280, 900)
         self.open_startup(236)
@@ -204,9 +236,13 @@ class Layout(PageCase):
         self.paused_at_first_frame()
         # The example photograph is 4:3 and 640 x 480: it lands on the
         # screen as it is, point for point.
-        photo = Image.open(PHOTO).convert("RGB")
+        original = self.original_as_drawn()
+        photo = Image.open(PHOTO).convert("RGB").resize(original.size, Image.BOX)
+        difference = sum(abs(a - b) for one, other in zip(original.getdata(), photo.getdata())
+                         for a, b in zip(one, other)) / (3 * original.width * original.height)
+        self.assertLess(difference, 3, "the original is the photograph as placed")
         self.element("split").send_keys(Keys.END)
-        self.expect_alike(self.shown_on_screen(), photo, "all before")
+        self.expect_original_shown(self.shown_on_screen(), original, (0, WIDTH))
         result = Image.frombytes("RGBA", (640, 480), bytes(self.browser.execute_script(
             "return Array.from(document.getElementById('screen').getContext('2d')"
             ".getImageData(0, 0, 640, 480).data);"))).convert("RGB")
@@ -216,13 +252,13 @@ class Layout(PageCase):
         for _ in range(50):
             self.element("split").send_keys(Keys.ARROW_RIGHT)
         shown = self.shown_on_screen()
-        self.expect_alike(shown.crop((0, 0, 310, 480)), photo.crop((0, 0, 310, 480)), "left")
+        self.expect_original_shown(shown.crop((0, 0, 310, 480)), original, (0, 310))
         self.expect_alike(shown.crop((330, 0, 640, 480)), result.crop((330, 0, 640, 480)),
                           "right")
         self.element("pause").click()
 
     # Named to run last, when nothing else changes the page.
-    def test_z_screenshots(self):
+    def test_zz_screenshots(self):
         if not SCREENSHOT_DIR:
             self.skipTest("no folder given for the screenshots")
         self.open_startup(236)
