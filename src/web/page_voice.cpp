@@ -83,12 +83,13 @@ void replace(std::string &text, std::string_view from, std::string_view to)
 
 } // namespace
 
-std::variant<std::uint8_t, SettingRefusal> start_colour_named(std::string_view text)
+std::variant<std::uint8_t, SettingRefusal> start_colour_named(std::string_view text,
+                                                              unsigned lowest)
 {
     const auto parsed = parse_colour_argument(text);
     if (const auto *colour = std::get_if<std::uint8_t>(&parsed))
         return *colour;
-    const std::string allowed = range(0, largest_colour);
+    const std::string allowed = range(lowest, largest_colour);
     if (text.empty())
         return SettingRefusal{"start", "Give a start colour: " + allowed};
     return SettingRefusal{"start", std::string(text) + " is not a start colour: give " + allowed};
@@ -97,7 +98,9 @@ std::variant<std::uint8_t, SettingRefusal> start_colour_named(std::string_view t
 std::variant<ConvertSettings, SettingRefusal> settings_from_fields(const PageFields &fields)
 {
     ConvertSettings settings;
-    const auto start = start_colour_named(fields.colour);
+    // With an animated part, the field asks for a colour that animates.
+    const bool animated = fields.banded || fields.layered;
+    const auto start = start_colour_named(fields.colour, animated ? first_animating_colour() : 0);
     if (const auto *refusal = std::get_if<SettingRefusal>(&start))
         return *refusal;
     settings.start = *std::get_if<std::uint8_t>(&start);

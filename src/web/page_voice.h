@@ -18,8 +18,10 @@ struct SettingRefusal {
     std::string words;
 };
 
-// The start colour text names, 0 to 255, or the page's words for why not.
-std::variant<std::uint8_t, SettingRefusal> start_colour_named(std::string_view text);
+// The start colour text names, 0 to 255, or the page's words for why not,
+// which ask for lowest to 255.
+std::variant<std::uint8_t, SettingRefusal> start_colour_named(std::string_view text,
+                                                              unsigned lowest = 0);
 
 // The settings as the page's fields give them, or the first one refused.
 // banded: the band is the animated part, its rows first and last;

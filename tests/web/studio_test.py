@@ -70,8 +70,8 @@ class Studio(PageCase):
         self.wait_for_status(f"{name}, made into a startup picture")
         return path
 
-    def nothing_downloaded(self, button):
-        target = os.path.join(self.downloads, "LOGO.SYS")
+    def nothing_downloaded(self, button, name="LOGO.SYS"):
+        target = os.path.join(self.downloads, name)
         if os.path.exists(target):
             os.remove(target)
         self.element(button).click()
@@ -167,6 +167,15 @@ class Studio(PageCase):
         self.wait_for_status("The last picture made stays.")
         self.assertTrue(self.element("screen-section").is_displayed())
         self.assertEqual(self.canvas(), before)
+        # The picture shown is not the settings' on screen: neither
+        # download gives it for them, and each says why.
+        self.nothing_downloaded("download-converted")
+        self.wait_for_status("Nothing downloaded: broken-layer.png cannot be used: ")
+        self.nothing_downloaded("download-gif", "LOGO.gif")
+        self.wait_for_status("Nothing downloaded: broken-layer.png cannot be used: ")
+        # Back to the band, whose picture is the one shown.
+        self.element("animated-band").click()
+        self.wait_for_status("kept.bmp, made into a startup picture: fill.")
         self.assertEqual(self.download("download-converted", "LOGO.SYS"), logo)
 
     def test_refused_value_leaves_the_last_accepted_shown(self):
@@ -189,8 +198,10 @@ class Studio(PageCase):
         # A picture to convert: its start colour, then its band.
         self.open_photo("refused.bmp")
         self.refused_setting_keeps_the_result("convert-start", "300", "convert-start-message",
-                                              "300 is not a start colour: give 0 to 255")
+                                              "300 is not a start colour: give 1 to 255")
+        # Put back, the value shown: the status says what is shown again.
         self.type_into("convert-start", "236")
+        self.wait_for_status("refused.bmp, made into a startup picture: fill.")
         self.type_into("band-first", "390")
         WebDriverWait(self.browser, 60).until(
             lambda browser: "rows 390 to 399" in self.report() and

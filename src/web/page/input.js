@@ -8,6 +8,13 @@ function filesOf(transfer) {
   return transfer ? [...transfer.files] : [];
 }
 
+// The chooser shows the name of the file taken, as if it had been chosen.
+function showTaken(chooser, file) {
+  const taken = new DataTransfer();
+  taken.items.add(file);
+  chooser.files = taken.files;
+}
+
 // Calls open(file, note) for each picture given, note saying what else
 // came with it, and takeLayer(file) for one dropped on the layer's chooser.
 export function listenForPictures(open, takeLayer) {
@@ -17,7 +24,7 @@ export function listenForPictures(open, takeLayer) {
     $('file').value = '';
   });
   $('file').addEventListener('change', (event) => open(event.target.files[0], ''));
-  $('layer').addEventListener('change', (event) => takeLayer(event.target.files[0]));
+  $('layer').addEventListener('change', (event) => takeLayer(event.target.files[0], ''));
 
   const drop = $('drop');
   for (const name of ['dragenter', 'dragover']) {
@@ -37,9 +44,10 @@ export function listenForPictures(open, takeLayer) {
     const note = files.length > 1 ?
       `Took ${files[0].name}, the first of the ${files.length} files dropped.` : '';
     if (event.target === $('layer')) {
-      takeLayer(files[0]);
+      showTaken($('layer'), files[0]);
+      takeLayer(files[0], note);
     } else {
-      $('file').value = '';
+      showTaken($('file'), files[0]);
       open(files[0], note);
     }
   });
@@ -50,7 +58,7 @@ export function listenForPictures(open, takeLayer) {
       return;
     }
     event.preventDefault();
-    $('file').value = '';
+    showTaken($('file'), files[0]);
     open(files[0], '');
   });
 }

@@ -23,6 +23,7 @@ let scaledMode = null; // the mode the worker's picture is laid out for
 let layerScaled = false;
 let shownSettings = null; // the settings of the result shown
 let keptSettings = null; // settings whose picture could not be made: the last result stays
+let keptWhy = ''; // and why it could not
 let conversion = null; // the one under way: { wanted, promise }
 let convertAsked = 0;
 
@@ -132,10 +133,17 @@ function convertNow() {
     return conversion.promise;
   }
   // With another under way, what is shown is about to change: ask again.
-  if (conversion === null &&
-    (sameSettings(wanted, shownSettings) || sameSettings(wanted, keptSettings))) {
+  if (conversion === null && sameSettings(wanted, shownSettings)) {
     markRefused(null);
-    return Promise.resolve({ shown: shownSettings !== null, why: $('status').textContent });
+    sayMade(pictureName, wanted);
+    return Promise.resolve({ shown: true, why: '' });
+  }
+  // The picture of these settings could not be made: the one shown is of
+  // others, and no download gives it for these.
+  if (conversion === null && sameSettings(wanted, keptSettings)) {
+    markRefused(null);
+    say(`${keptWhy}. The last picture made stays.`);
+    return Promise.resolve({ shown: false, why: keptWhy });
   }
   if (wanted.layered === 1 && !layerFile) {
     const why = 'Choose the picture to animate.';
@@ -185,9 +193,9 @@ function showConverted(wanted, name, reply) {
   markRefused(null);
   if (reply.failed) {
     keptSettings = wanted;
-    const why = reply.status || reply.text.split('\n')[0];
-    say(shownSettings ? `${why}. The last picture made stays.` : why);
-    return { shown: shownSettings !== null, why };
+    keptWhy = reply.status || reply.text.split('\n')[0];
+    say(shownSettings ? `${keptWhy}. The last picture made stays.` : keptWhy);
+    return { shown: false, why: keptWhy };
   }
   shownSettings = wanted;
   keptSettings = null;
@@ -195,15 +203,22 @@ function showConverted(wanted, name, reply) {
   showReport(reply.text);
   showOriginal(reply.original || null);
   showScreen(reply);
-  say(`${name}, made into a startup picture: ${wanted.mode}.${note}`);
+  sayMade(name, wanted);
   return { shown: true, why: '' };
+}
+
+// What the screen shows, with how the picture came the first time only.
+function sayMade(name, made) {
+  say(`${name}, made into a startup picture: ${made.mode}.${note}`);
+  note = '';
 }
 
 // Takes file as the animated picture, or, without one, the one taken
 // before; one that cannot be read is told and changes nothing.
-async function takeLayer(file) {
+async function takeLayer(file, howItCame) {
   await ready;
   if (file) {
+    note = howItCame ? ` ${howItCame}` : '';
     // Taken at once, so that a worker started meanwhile is given it.
     const before = layerFile;
     layerFile = file;
@@ -240,7 +255,6 @@ listenForPictures((file, howItCame) => file && openPicture({ file }, howItCame),
 $('try-sample').addEventListener('click', () => openPicture({ built: 'sample' }, ''));
 $('try-photograph').addEventListener('click', () => openPicture({ built: 'photograph' }, ''));
 
-
 $('convert-start').addEventListener('input', convertSoon);
 $('convert-start-slider').addEventListener('input', () => {
   $('convert-start').value = $('convert-start-slider').value;
@@ -266,7 +280,7 @@ $('download-gif').addEventListener('click', () => downloadConverted(async () => 
   say('Making the GIF…');
   const reply = await ask({ call: 'gif', slow: true });
   if (reply.gif && asking === convertAsked) {
-    say(`${pictureName}, made into a startup picture: ${mode()}.`);
+    sayMade(pictureName, shownSettings);
     download(reply.gif, rules.gif_name, 'image/gif');
   }
 }));
