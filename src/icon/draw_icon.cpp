@@ -28,18 +28,21 @@ constexpr int samples = 4;
 constexpr int smallest_icon = 16;
 constexpr int largest_icon = 1024;
 
-// The colour at screen point x, y: each pixel of the picture is 2 points
-// wide, and its 400 rows are spread over the screen's 480.
-Rgb shown_at(const StartupBitmap &picture, int x, int y)
+// The sample as the startup screen shows it: each point's colour.
+struct Screen {
+    Palette palette;
+    std::vector<std::uint8_t> points; // palette entries, 640 x 480, top row first
+};
+
+Rgb shown_at(const Screen &screen, int x, int y)
 {
-    const int row = y * startup_height / screen_height;
-    const auto at = static_cast<std::size_t>(row) * startup_width + static_cast<std::size_t>(x / 2);
-    return picture.palette[picture.pixels[at]];
+    const auto at = static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(x);
+    return screen.palette[screen.points[at]];
 }
 
 // The icon's pixel i, j of size: the mean of samples x samples points
 // spread evenly over its part of the square.
-Rgb icon_pixel(const StartupBitmap &picture, int size, int i, int j)
+Rgb icon_pixel(const Screen &screen, int size, int i, int j)
 {
     const int steps = samples * size;
     int red = 0;
@@ -49,7 +52,7 @@ Rgb icon_pixel(const StartupBitmap &picture, int size, int i, int j)
         for (int k = 0; k < samples; ++k) {
             const int x = square_left + (2 * (samples * i + k) + 1) * square_side / (2 * steps);
             const int y = square_top + (2 * (samples * j + l) + 1) * square_side / (2 * steps);
-            const Rgb colour = shown_at(picture, x, y);
+            const Rgb colour = shown_at(screen, x, y);
             red += colour.red;
             green += colour.green;
             blue += colour.blue;
@@ -63,13 +66,13 @@ Rgb icon_pixel(const StartupBitmap &picture, int size, int i, int j)
 using Bytes = std::vector<Bytef>;
 
 // The icon's rows, each an RGB row led by PNG's filter byte 0.
-Bytes icon_rows(const StartupBitmap &picture, int size)
+Bytes icon_rows(const Screen &screen, int size)
 {
     Bytes rows;
     for (int j = 0; j < size; ++j) {
         rows.push_back(0);
         for (int i = 0; i < size; ++i) {
-            const Rgb colour = icon_pixel(picture, size, i, j);
+            const Rgb colour = icon_pixel(screen, size, i, j);
             rows.insert(rows.end(), {colour.red, colour.green, colour.blue});
         }
     }
@@ -125,7 +128,7 @@ int size_of(const char *text)
     return size >= smallest_icon && size <= largest_icon ? size : 0;
 }
 
-bool write_icon(const StartupBitmap &picture, const char *size_text, const char *path)
+bool write_icon(const Screen &screen, const char *size_text, const char *path)
 {
     const int size = size_of(size_text);
     if (size == 0) {
@@ -133,7 +136,7 @@ bool write_icon(const StartupBitmap &picture, const char *size_text, const char 
                          std::string("draw_icon: not a size from 16 to 1024: ") + size_text);
         return false;
     }
-    const std::string png = png_of(icon_rows(picture, size), size);
+    const std::string png = png_of(icon_rows(screen, size), size);
     std::string error = "zlib cannot pack it";
     if (!png.empty() && write_whole_file(path, png, {}, error) == OutputStatus::ok)
         return true;
@@ -150,8 +153,9 @@ int program_main(int argc, char **argv)
         return EXIT_FAILURE;
     }
     const StartupBitmap picture = read_startup_bitmap(sample_picture());
+    const Screen screen{picture.palette, screen_pixels(picture.pixels)};
     for (int i = 1; i < argc; i += 2) {
-        if (!write_icon(picture, argv[i], argv[i + 1]))
+        if (!write_icon(screen, argv[i], argv[i + 1]))
             return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
