@@ -1,7 +1,7 @@
 // The page's state in the module, and the steps its calls share.
 #include "web/page_state.h"
 
-#include "convert/light.h"
+#include "convert/scale.h"
 #include "convert/settings.h"
 #include "picture/bitmap_layout.h"
 #include "picture/startup_screen.h"
@@ -61,11 +61,11 @@ void keep_original()
     state.original.clear();
     if (!state.scaled || state.scaled->colours.pixels.size() != startup_pixel_count)
         return;
-    const auto channel = [](double linear) {
-        return static_cast<std::uint8_t>(std::lround(srgb_from_linear(linear)));
-    };
+    const auto channel = [](double value) { return static_cast<std::uint8_t>(std::lround(value)); };
     state.original.reserve(startup_pixel_count * 4);
-    for (const LinearPixel &pixel : state.scaled->colours.pixels)
+    for (const LinearPixel &pixel : state.scaled->colours.pixels) {
+        const Colour shown = over_black(pixel);
         state.original.insert(state.original.end(),
-                              {channel(pixel.red), channel(pixel.green), channel(pixel.blue), 255});
+                              {channel(shown.red), channel(shown.green), channel(shown.blue), 255});
+    }
 }
