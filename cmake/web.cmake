@@ -41,3 +41,14 @@ ExternalProject_Add(huespin_web
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${web_dir}/page/huespin.wasm)
 set(HUESPIN_PAGE_DIR ${web_dir}/page)
+
+# The page's icons, for its manifest: drawn from the sample by a native
+# program, beside the module in page/.
+add_subdirectory(${PROJECT_SOURCE_DIR}/src/icon ${PROJECT_BINARY_DIR}/icon)
+set(page_icons ${HUESPIN_PAGE_DIR}/icon-192.png ${HUESPIN_PAGE_DIR}/icon-512.png)
+add_custom_command(OUTPUT ${page_icons}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${HUESPIN_PAGE_DIR}
+    COMMAND draw_icon 192 ${HUESPIN_PAGE_DIR}/icon-192.png 512 ${HUESPIN_PAGE_DIR}/icon-512.png
+    DEPENDS draw_icon
+    COMMENT "Drawing the web page's icons" VERBATIM)
+add_custom_target(page_icons ALL DEPENDS ${page_icons})

@@ -26,12 +26,6 @@ struct Canvas {
 
 using Scaled = ScaledPicture;
 
-Colour over_black(const LinearPixel &pixel)
-{
-    return {srgb_from_linear(pixel.red), srgb_from_linear(pixel.green),
-            srgb_from_linear(pixel.blue)};
-}
-
 // The colour that covers the pixel, on its own.
 Colour unblended(const LinearPixel &pixel)
 {

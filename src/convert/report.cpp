@@ -181,8 +181,9 @@ ReportLines conversion_warnings(const Conversion &conversion,
     if (const auto why = why_nothing_moves(conversion))
         lines.push_back("warning: " + *why);
     if (colour_given && conversion.plan.start_set_aside)
-        lines.push_back("warning: -c " + *colour_given +
-                        " has no effect: with -b none the picture is still");
+        lines.push_back("warning: " + std::string(colour_option) + *colour_given +
+                        " has no effect: with " + std::string(no_band_option) +
+                        " the picture is still");
     return lines;
 }
 

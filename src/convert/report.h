@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // How the picture and the layer are named in the report.
 struct ConversionNames {
@@ -38,6 +39,11 @@ struct ConversionReport {
     ReportLines head; // conversion_lines, then logo_line
     ReportLines tail; // conversion_warnings
 };
+
+// How the warning of a start colour set aside names the colour's option
+// and the choice of no band.
+constexpr std::string_view colour_option = "-c ";
+constexpr std::string_view no_band_option = "-b none";
 
 ConversionReport conversion_report(const ConversionNames &names, const std::string &logo_name,
                                    const Conversion &conversion,

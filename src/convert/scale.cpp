@@ -1,6 +1,8 @@
 // Decoding a picture straight onto the screen's pixels, row by row.
 #include "convert/scale.h"
 
+#include "convert/light.h"
+
 #include <algorithm>
 
 namespace
@@ -81,4 +83,10 @@ ScaledPicture scale_picture(std::string_view picture, FillMode mode, bool is_lay
     scaled.decoded = decode_picture(picture, reader_for(mode, is_layer, scaled, decoding));
     finish_rows(scaled.colours);
     return scaled;
+}
+
+Colour over_black(const LinearPixel &pixel)
+{
+    return {srgb_from_linear(pixel.red), srgb_from_linear(pixel.green),
+            srgb_from_linear(pixel.blue)};
 }

@@ -4,6 +4,7 @@
 #ifndef HUESPIN_CONVERT_SCALE_H
 #define HUESPIN_CONVERT_SCALE_H
 
+#include "convert/palette.h"
 #include "convert/placement.h"
 #include "convert/resample.h"
 #include "decode/decode.h"
@@ -24,5 +25,8 @@ struct ScaledPicture {
 // A layer without an alpha channel is opaque wherever it is not black, and
 // an indexed layer keeps its indices too.
 ScaledPicture scale_picture(std::string_view picture, FillMode mode, bool is_layer);
+
+// A scaled pixel's colour, in sRGB, as it shows laid over the black screen.
+Colour over_black(const LinearPixel &pixel);
 
 #endif

@@ -100,8 +100,8 @@ std::optional<std::string> why_nothing_moves(const StartupBitmap &bitmap, std::u
 {
     const std::string range = std::to_string(start) + " to 255";
     if (!palette_cycles(start))
-        return "start colour 0: Windows 95 shows the picture still; huespin sets a start colour "
-               "to animate it";
+        return "start colour 0: Windows 95 shows the picture still; " +
+               std::string(still_picture_advice);
     if (animated_entry_count(start) == 1)
         return std::string(only_last_entry_cycles);
     if (animated_pixel_count(bitmap.pixels, start) == 0)
@@ -142,7 +142,8 @@ std::optional<std::uint8_t> start_colour(std::optional<std::uint8_t> given,
 
 ReportLines start_lines(const StartupBitmap &bitmap, std::uint8_t start, bool given)
 {
-    const std::string from = given ? "from the command line" : "from the picture's byte 50";
+    const std::string from =
+        given ? std::string(given_start_source) : std::string("from the picture's byte 50");
     ReportLines lines{"start colour: " + std::to_string(start) + ", " + from + ": " +
                       what_cycles(start)};
     if (!bitmap.pixels.empty())

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // "picture: NAME (N bytes)", then, as far as the header can be read, its
 // size, depth, compression and palette.
@@ -21,6 +22,12 @@ ReportLines picture_lines(const std::string &name, const StartupBitmap &bitmap);
 // when the header cannot be read and none was given.
 std::optional<std::uint8_t> start_colour(std::optional<std::uint8_t> given,
                                          const StartupBitmap &bitmap);
+
+// Where a start colour given came from, as the report's start line says.
+constexpr std::string_view given_start_source = "from the command line";
+
+// What the warning of a still picture advises.
+constexpr std::string_view still_picture_advice = "huespin sets a start colour to animate it";
 
 // "start colour: ...", and, for a picture that can be shown, how many
 // pixels cycle.

@@ -18,6 +18,7 @@
 #include "text/wording.h"
 #include "web/page_rules.h"
 #include "web/page_state.h"
+#include "web/page_voice.h"
 
 #include <emscripten.h>
 
@@ -26,20 +27,6 @@
 #include <optional>
 #include <string>
 #include <variant>
-
-namespace
-{
-
-// The report of a startup picture as huespin-preview gives it, without
-// the GIF's line.
-std::string check_report()
-{
-    const Page &state = page();
-    const StartupCheck check = check_startup_picture(state.name, state.opened, state.start_given);
-    return joined(check.head) + joined(check.tail);
-}
-
-} // namespace
 
 extern "C" {
 
@@ -75,54 +62,20 @@ EMSCRIPTEN_KEEPALIVE const char *page_output()
     return page().output.data();
 }
 
-// Opens the file in the buffer, named name, a picture to convert being
-// scaled as the mode named lays it: returns its Kind.
-EMSCRIPTEN_KEEPALIVE int page_open(const char *name, const char *mode_name)
-{
-    const auto mode = mode_named(mode_name);
-    if (!mode)
-        return static_cast<int>(Kind::refused);
-    Page &state = page();
-    Page opening;
-    opening.opened = std::move(state.buffer);
-    // The layer chosen stays for the next picture, as the page's settings do.
-    opening.layer = std::move(state.layer);
-    opening.layer_name = std::move(state.layer_name);
-    state = std::move(opening);
-    state.name = name;
-    show(state.opened);
-    if (state.bitmap.problems.empty()) {
-        state.start = *start_colour(std::nullopt, state.bitmap);
-        state.text = check_report();
-        return static_cast<int>(Kind::startup_picture);
-    }
-    state.scaled = scale_picture(state.opened, *mode, false);
-    state.scaled_mode = *mode;
-    if (state.scaled->decoded.status == DecodeStatus::decoded) {
-        state.text.clear();
-        return static_cast<int>(Kind::other_picture);
-    }
-    // Neither: what huespin-preview would say of it, and why it cannot be
-    // converted.
-    state.text = check_report() + unreadable_message(state.name, state.scaled->decoded) + "\n";
-    state.scaled.reset();
-    return static_cast<int>(Kind::unreadable);
-}
-
 // Tries the start colour text names on the startup picture opened, as
 // huespin-preview LOGO.SYS COLOUR does: 0 and the report told again, or
-// 1 with huespin's message.
+// 1 with the page's words for why not.
 EMSCRIPTEN_KEEPALIVE int page_set_start(const char *text)
 {
     Page &state = page();
-    const auto parsed = parse_colour_argument(text);
-    if (const auto *refusal = std::get_if<NumberRefusal>(&parsed)) {
-        state.text = colour_refusal_message(*refusal, text);
+    const auto parsed = start_colour_named(text);
+    if (const auto *refusal = std::get_if<SettingRefusal>(&parsed)) {
+        state.text = refusal->words;
         return 1;
     }
     state.start = *std::get_if<std::uint8_t>(&parsed);
     state.start_given = state.start;
-    state.text = check_report();
+    state.text = page_wording(check_startup_report());
     return 0;
 }
 

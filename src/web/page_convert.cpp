@@ -1,6 +1,6 @@
 // The page's conversion: the animated layer taken, and the picture opened
-// converted as huespin-convert converts it, with settings the page names
-// as the command line does and this checks as the command line does.
+// converted as huespin-convert converts it, with the settings the page's
+// fields give, checked here and refused in the page's words.
 #include "convert/file_rules.h"
 #include "convert/report.h"
 #include "convert/settings.h"
@@ -8,6 +8,7 @@
 #include "text/wording.h"
 #include "web/page_rules.h"
 #include "web/page_state.h"
+#include "web/page_voice.h"
 
 #include <emscripten.h>
 
@@ -32,33 +33,6 @@ void scale_for(FillMode mode, bool with_layer)
         state.scaled_layer = scale_picture(state.layer, mode, true);
 }
 
-// The settings text names, or why they cannot be converted, in page_text().
-std::optional<ConvertSettings> settings_named(const char *colour, const char *mode,
-                                              const char *band, bool layered)
-{
-    Page &state = page();
-    ConvertSettings settings;
-    const auto parsed = parse_colour_argument(colour);
-    if (const auto *refusal = std::get_if<NumberRefusal>(&parsed)) {
-        state.text = colour_refusal_message(*refusal, colour) + "\n";
-        return std::nullopt;
-    }
-    settings.start = *std::get_if<std::uint8_t>(&parsed);
-    const auto fill = mode_named(mode);
-    if (!fill)
-        return std::nullopt;
-    settings.mode = *fill;
-    BandOption rows = parse_band_option(band);
-    settings.band = rows.rows;
-    if (rows.problem.empty())
-        rows.problem = settings_problem(settings, layered);
-    if (!rows.problem.empty()) {
-        state.text = rows.problem + "\n";
-        return std::nullopt;
-    }
-    return settings;
-}
-
 } // namespace
 
 extern "C" {
@@ -73,36 +47,49 @@ EMSCRIPTEN_KEEPALIVE void page_set_layer(const char *name)
     state.scaled_layer.reset();
 }
 
-// Converts the picture opened, as huespin-convert -c colour -m mode -b band
-// does, or with the layer taken instead of -b: 0 when it worked, the
-// startup picture then shown, 1 when the picture or layer could not be,
-// or 2 when the settings cannot be converted, why in page_text(). The
-// colour is given, for the report, when it is not the default the page
-// starts from.
-EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, const char *band,
-                                      int layered, int reversed, int dither)
+// Converts the picture opened, as huespin-convert -c colour -m mode
+// -b first-last does (-b none unless banded), or with the layer taken
+// instead of -b: 0 when it worked, the startup picture then shown, 1 when
+// the picture or layer could not be, the last picture shown kept, or 2
+// when a setting is refused, why in page_text() and its field in
+// page_refused_field(). The colour is given, for the report, when it is
+// not the default the page starts from.
+EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, int banded,
+                                      const char *first, const char *last, int layered,
+                                      int reversed, int dither)
 {
     Page &state = page();
+    state.status.clear();
+    state.refused_field.clear();
     if (!state.scaled) {
         state.text = shown_name(state.name) + " is not a picture to convert\n";
         return static_cast<int>(ConvertAnswer::unreadable);
     }
-    auto settings = settings_named(colour, mode, band, layered != 0);
-    if (!settings)
+    auto named = settings_from_fields({colour, mode, banded != 0, first, last, layered != 0});
+    if (const auto *refusal = std::get_if<SettingRefusal>(&named)) {
+        state.text = refusal->words;
+        state.refused_field = refusal->field;
         return static_cast<int>(ConvertAnswer::settings_refused);
-    settings->reversed = reversed != 0;
-    settings->dither = dither != 0;
-    scale_for(settings->mode, layered != 0);
+    }
+    auto &settings = *std::get_if<ConvertSettings>(&named);
+    settings.reversed = reversed != 0;
+    settings.dither = dither != 0;
+    scale_for(settings.mode, layered != 0);
+    keep_original();
     const ConvertResult result =
-        convert_scaled(*state.scaled, layered != 0 ? &*state.scaled_layer : nullptr, *settings);
+        convert_scaled(*state.scaled, layered != 0 ? &*state.scaled_layer : nullptr, settings);
     if (result.status == ConvertStatus::settings_refused) {
-        state.text = result.problem + "\n";
+        state.text = result.problem;
+        state.refused_field = "animated";
         return static_cast<int>(ConvertAnswer::settings_refused);
     }
     if (result.status != ConvertStatus::converted) {
         const bool picture = result.status == ConvertStatus::picture_unreadable;
-        state.text = unreadable_message(picture ? state.name : state.layer_name, result.decoded);
-        show(std::string());
+        const std::string &name = picture ? state.name : state.layer_name;
+        state.text = unreadable_message(name, result.decoded) + "\n";
+        state.status = result.decoded.status == DecodeStatus::damaged
+                           ? shown_name(name) + " cannot be used: " + result.decoded.detail
+                           : unreadable_message(name, result.decoded);
         return static_cast<int>(ConvertAnswer::unreadable);
     }
     const Conversion &conversion = result.conversion;
@@ -114,7 +101,14 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char *colour, const char *mode, cons
             : std::optional<std::string>(colour);
     const ConversionReport report = conversion_report(
         {state.name, state.layer_name}, std::string(default_logo_name), conversion, given);
-    state.text = joined(report.head) + joined(report.tail);
+    state.text = page_wording(joined(report.head) + joined(report.tail));
     return static_cast<int>(ConvertAnswer::converted);
+}
+
+// Which field holds the setting refused last: start, mode, band or
+// animated.
+EMSCRIPTEN_KEEPALIVE const char *page_refused_field()
+{
+    return page().refused_field.c_str();
 }
 }

@@ -66,12 +66,18 @@ std::string gif_name()
 std::string page_rules_json()
 {
     constexpr unsigned centiseconds = 100;
+    const ConvertSettings defaults;
     const std::array fields{
         field("screen_width", number(screen_width)),
         field("screen_height", number(screen_height)),
         field("start", number(default_colour_index)),
         field("largest_colour", number(UINT8_MAX)),
         field("palette_entries", number(palette_entries)),
+        field("picture_width", number(startup_width)),
+        field("picture_height", number(startup_height)),
+        field("mode", quoted(fill_mode_names[static_cast<std::size_t>(defaults.mode)])),
+        field("reversed", number(defaults.reversed ? 1 : 0)),
+        field("dither", number(defaults.dither ? 1 : 0)),
         field("band_first", number(default_band_first)),
         field("band_last", number(default_band_last)),
         field("lowest_row", number(startup_height - 1)),

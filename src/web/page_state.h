@@ -28,10 +28,13 @@ struct Page {
     std::optional<ScaledPicture> scaled_layer;
     FillMode scaled_mode = FillMode::fill;
     StartupBitmap bitmap;
-    std::vector<std::uint8_t> screen;  // the shown picture's entries, 640 x 480
-    std::vector<std::uint8_t> colours; // one frame's palette, RGBA
-    std::string output;                // the bytes of a download
-    std::string text;                  // what to show: report lines, or why something failed
+    std::vector<std::uint8_t> screen;   // the shown picture's entries, 640 x 480
+    std::vector<std::uint8_t> colours;  // one frame's palette, RGBA
+    std::string output;                 // the bytes of a download
+    std::string text;                   // what to show: report lines, or why something failed
+    std::string status;                 // the page's one line on what happened, when it has one
+    std::string refused_field;          // the field whose setting was refused last
+    std::vector<std::uint8_t> original; // the picture as it lands on the screen, RGBA
     std::string rules;
 };
 
@@ -43,6 +46,14 @@ std::string joined(const ReportLines &lines);
 // Shows the startup picture bytes hold, or nothing of one that Windows 95
 // would not show.
 void show(const std::string &bytes);
+
+// The report of the startup picture opened as huespin-preview gives it,
+// without the GIF's line.
+std::string check_startup_report();
+
+// Keeps the picture scaled as it lands on the screen, true colour, as the
+// page's original; or none.
+void keep_original();
 
 // The mode named, or nullopt with the converter's message in page().text.
 std::optional<FillMode> mode_named(const char *name);

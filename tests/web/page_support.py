@@ -6,6 +6,7 @@ Importing it exits 77 (skipped) when Chromium or its driver is missing,
 unless HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
 import functools
+import json
 import http.server
 import os
 import shutil
@@ -94,11 +95,14 @@ def native(programs, *arguments, cwd=None):
 
 
 class Requests(http.server.SimpleHTTPRequestHandler):
-    """Serves the page and notes every request."""
+    """Serves the page and notes every request: the page's, and apart,
+    those of its service worker as it keeps the page's files."""
     seen = []
+    kept = []
 
     def log_message(self, *arguments):
-        Requests.seen.append(self.path)
+        by_service_worker = self.headers.get("Referer", "").endswith("/service-worker.js")
+        (Requests.kept if by_service_worker else Requests.seen).append(self.path)
 
 
 class PageCase(unittest.TestCase):
@@ -200,3 +204,21 @@ class PageCase(unittest.TestCase):
                 self.assertEqual(self.pixel(x, y), shown(picture, start, frame, x, y),
                                  f"frame {frame}, point {x},{y}")
             self.element("step").click()
+
+
+# What Chromium fetches itself, not the page, to know the page installable:
+# its manifest and the manifest's icons, at a moment of its own choosing.
+INSTALLABILITY_FILES = ("/manifest.webmanifest", "/icon-192.png", "/icon-512.png")
+
+
+def asked_of_the_network(browser):
+    """The addresses the page asked for since the performance log was last
+    read, but for its own blob: and data: URLs and Chromium's installability
+    fetches from the page's own server."""
+    messages = [json.loads(entry["message"])["message"]
+                for entry in browser.get_log("performance")]
+    urls = [message["params"]["request"]["url"] for message in messages
+            if message["method"] == "Network.requestWillBeSent"]
+    origin = "/".join(browser.current_url.split("/")[:3])
+    return [url for url in urls if not url.startswith(("blob:", "data:")) and
+            url not in [origin + path for path in INSTALLABILITY_FILES]]

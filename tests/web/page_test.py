@@ -12,7 +12,6 @@ Usage: page_test.py PAGE_DIR PROGRAMS_DIR SAMPLE PHOTO [SCREENSHOT]
 Exits 77 (skipped) when Chromium or its driver is missing, unless
 HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
-import json
 import os
 import shutil
 import sys
@@ -42,27 +41,28 @@ class Page(PageCase):
             sample = file.read()
         self.open(SAMPLE)
         self.wait_for_status("is a startup picture")
-        # The report is huespin-preview's, without the GIF's line.
+        # The report is huespin-preview's, without the GIF's line, its
+        # advice said as the page means it.
         folder, name = os.path.split(SAMPLE)
         preview = native("huespin-preview", "-o", os.devnull, name, cwd=folder)
-        expected = [line for line in preview.stdout.decode().splitlines()
+        expected = [line.replace("huespin sets a start colour", "set a start colour")
+                    for line in preview.stdout.decode().splitlines()
                     if not line.startswith("gif:")]
         self.assertEqual(self.report().splitlines(), expected)
         # As it comes, byte 50 holds 0: the picture is still.
         self.assertEqual(self.element("frame-shown").text, "frame 1 of 1")
         band = [(x, 345 * 480 // 400) for x in range(0, 640, 37)]
         self.expect_frames(sample, 0, band)
-        # A start colour, with huespin's rules and messages.
+        # A start colour, with huespin's rules, in the page's words.
         self.type_into("start", "12a")
-        self.wait_for_text("start-message", "12a Was not correct.")
-        # Nothing is offered for a start colour refused.
-        self.assertFalse(self.element("download-patched").is_enabled())
+        self.wait_for_text("start-message", "12a is not a start colour: give 0 to 255")
+        self.assertEqual(self.element("start").get_attribute("aria-invalid"), "true")
         self.type_into("start", "256")
-        self.wait_for_text("start-message", "Number must be less than 256!")
+        self.wait_for_text("start-message", "256 is not a start colour: give 0 to 255")
         self.set_start(236)
         self.assertEqual(self.element("start-message").text, "")
-        self.assertTrue(self.element("download-patched").is_enabled())
-        self.assertIn("start colour: 236, from the command line: colours 236 to 255 cycle",
+        self.assertIsNone(self.element("start").get_attribute("aria-invalid"))
+        self.assertIn("start colour: 236, as set here: colours 236 to 255 cycle",
                       self.report())
         self.expect_frames(sample, 236, band + [(100, 100), (639, 479)])
         self.set_start(240)
@@ -88,16 +88,16 @@ class Page(PageCase):
         self.type_into("convert-start", "200")
         Select(self.element("mode")).select_by_value("fit")
         self.element("dither").click()
-        # Settings that cannot be converted are told in huespin-convert's
-        # words, and nothing is offered for them.
+        # Settings that cannot be converted are told in the page's words,
+        # beside their field, and a download then gives nothing.
         self.type_into("band-first", "")
         self.element("band-first").send_keys("\t")
         refused = native("huespin-convert", "-b", "-399", "-o", os.devnull, PHOTO)
         self.assertEqual(refused.returncode, 2)
-        message = refused.stderr.decode().splitlines()[0].removeprefix("huespin-convert: ")
-        self.wait_for_text("convert-start-message", message)
-        self.assertFalse(self.element("download-converted").is_enabled())
-        self.assertFalse(self.element("download-gif").is_enabled())
+        self.wait_for_text("band-message", "Give the band's first and last rows: 0 to 399")
+        self.assertEqual(self.element("band-first").get_attribute("aria-invalid"), "true")
+        self.element("download-gif").click()
+        self.wait_for_status("Nothing downloaded: Give the band's first and last rows")
         # A picture opened meanwhile shows nothing of the one before.
         os.makedirs(os.path.join(self.scratch, "other"), exist_ok=True)
         other = os.path.join(self.scratch, "other", os.path.basename(PHOTO))
@@ -111,9 +111,9 @@ class Page(PageCase):
         self.element("band-last").send_keys("\t")
         WebDriverWait(self.browser, 60).until(
             lambda browser: "rows 0 to 9" in self.report() and "not dithered" in self.report())
-        # While a change waits to be converted, nothing is offered.
-        self.assertTrue(self.element("download-converted").is_enabled())
-        self.assertTrue(self.browser.execute_script("""
+        # While a change waits to be converted, the downloads stay in the
+        # keyboard's order: a click converts first.
+        self.assertFalse(self.browser.execute_script("""
             const field = document.getElementById('band-last');
             field.value = '98';
             field.dispatchEvent(new Event('input'));
@@ -155,6 +155,9 @@ class Page(PageCase):
         still = native("huespin-convert", "-b", "none", "-c", "88", "-o", os.devnull, PHOTO)
         warning = still.stdout.decode().splitlines()[-1]
         self.assertTrue(warning.startswith("warning: -c 88"), warning)
+        # Said as the page means it.
+        warning = warning.replace("-c 88", "start colour 88").replace(
+            "-b none", "None as the animated part")
         WebDriverWait(self.browser, 60).until(lambda browser: warning in self.report())
 
     def test_broken_picture_is_told_and_the_page_keeps_working(self):
@@ -164,7 +167,7 @@ class Page(PageCase):
         with open(path, "wb") as file:
             file.write(broken)
         self.open(path)
-        self.wait_for_status("neither a startup picture")
+        self.wait_for_status("BROKEN.SYS cannot be opened: ")
         preview = native("huespin-preview", "-o", os.devnull, "BROKEN.SYS", cwd=self.scratch)
         for line in preview.stdout.decode().splitlines():
             if line.startswith("problem:"):
@@ -212,17 +215,22 @@ class Page(PageCase):
 
     # Named to run last: everything above done, the page has asked the
     # network for nothing since it loaded; the files it opened and the
-    # downloads it made were its own (blob: and data: URLs).
+    # downloads it made were its own (blob: and data: URLs). Chromium may
+    # fetch the manifest and its icons itself, when it pleases, to know the
+    # page installable.
     def test_z_nothing_is_asked_of_the_network_after_loading(self):
-        requests = [json.loads(entry["message"])["message"]
-                    for entry in self.browser.get_log("performance")]
-        urls = [request["params"]["request"]["url"] for request in requests
-                if request["method"] == "Network.requestWillBeSent"]
-        self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
+        self.assertEqual(page_support.asked_of_the_network(self.browser), [])
         # The worker, started again to cancel work, asks for nothing either:
-        # each of the page's files was asked for once.
-        self.assertEqual(sorted(Requests.seen), sorted(set(Requests.seen)))
+        # each of the page's files was asked for once, and once again by
+        # the service worker that keeps them, from this server alone.
+        asked = [path for path in Requests.seen
+                 if path not in page_support.INSTALLABILITY_FILES]
+        self.assertEqual(sorted(asked), sorted(set(asked)))
         self.assertIn("/huespin.wasm", Requests.seen)
+        self.assertEqual(sorted(Requests.kept), sorted(set(Requests.kept)))
+        for path in Requests.kept:
+            self.assertTrue(os.path.isfile(os.path.join(PAGE_DIR, path.lstrip("/") or
+                                                        "index.html")), path)
 
 
 if __name__ == "__main__":

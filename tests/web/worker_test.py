@@ -12,7 +12,6 @@ Usage: worker_test.py PAGE_DIR PROGRAMS_DIR PHOTO
 Exits 77 (skipped) when Chromium or its driver is missing, unless
 HUESPIN_TESTS_REQUIRE_ALL is set, when that is a failure.
 """
-import json
 import os
 import shutil
 import sys
@@ -124,11 +123,7 @@ class Worker(PageCase):
         self.element("animated-band").click()
         # The worker was started again from the code fetched as the page
         # loaded: nothing was asked of the network.
-        requests = [json.loads(entry["message"])["message"]
-                    for entry in self.browser.get_log("performance")]
-        urls = [request["params"]["request"]["url"] for request in requests
-                if request["method"] == "Network.requestWillBeSent"]
-        self.assertEqual([url for url in urls if not url.startswith(("blob:", "data:"))], [])
+        self.assertEqual(page_support.asked_of_the_network(self.browser), [])
 
     def test_file_refused_unread_leaves_the_picture_open(self):
         photo = os.path.join(self.scratch, "kept" + os.path.splitext(PHOTO)[1])

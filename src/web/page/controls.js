@@ -15,17 +15,12 @@ export function takeRules(rules) {
   for (const name of rules.modes) {
     $('mode').append(new Option(`${name}: ${modeWords[name] || name}`, name));
   }
-  for (const id of ['convert-start', 'convert-start-slider']) {
-    $(id).value = String(rules.start);
-  }
   for (const id of ['start-slider', 'convert-start-slider']) {
     $(id).max = String(rules.largest_colour);
   }
   for (const id of ['band-first', 'band-last']) {
     $(id).max = String(rules.lowest_row);
   }
-  $('band-first').value = String(rules.band_first);
-  $('band-last').value = String(rules.band_last);
   for (const element of document.querySelectorAll('.largest-colour')) {
     element.textContent = String(rules.largest_colour);
   }
@@ -38,14 +33,6 @@ export function takeRules(rules) {
 
 export function say(message) {
   $('status').textContent = message;
-}
-
-// A download is offered only while what it would give is what the
-// settings shown ask for.
-export function offer(ids, offered) {
-  for (const id of ids) {
-    $(id).disabled = !offered;
-  }
 }
 
 export function showReport(report) {

@@ -1,29 +1,50 @@
-// The page's own part: it takes the files the user gives, hands them to
-// the worker that runs huespin's code compiled to WebAssembly, shows what
-// that code says and draws the frames it gives. It computes nothing of the
-// pictures itself and holds none of the programs' rules: their defaults,
-// limits and choices come from the code. Once loaded, it asks nothing of
-// the network.
+// The page's own part: it takes the pictures the user gives, hands them
+// to the worker that runs huespin's code compiled to WebAssembly, shows
+// what that code says and draws the frames it gives. It computes nothing
+// of the pictures itself and holds none of the programs' rules: their
+// defaults, limits, choices and messages come from the code. Once loaded,
+// it asks nothing of the network.
 import { ask, cancelSlowWork, restart, startBridge } from './bridge.js';
-import { download, offer, say, showReport, takeRules } from './controls.js';
-import { player, showScreen, shownBytes, startScreen, stepOnce } from './screen.js';
+import { download, say, showReport, takeRules } from './controls.js';
+import { listenForPictures } from './input.js';
+import { showOriginal, showScreen, shownBytes, startScreen } from './screen.js';
+import { markRefused, sameSettings, setDefaults, settings } from './settings.js';
+import { listenForStart, startupOpened } from './startup.js';
 
 const $ = (id) => document.getElementById(id);
 let rules = null;
-let kind = null; // of the file open
-let pictureFile = null; // the picture opened, and the layer taken, which the worker keeps
-let layerFile = null;
+let kind = null; // of the picture open
+let source = null; // the picture open, { file } or { built }, and the layer taken,
+let layerFile = null; // which the worker keeps
+let pictureName = '';
+let note = ''; // what the status adds of how the picture came
 let converting = null;
 let scaledMode = null; // the mode the worker's picture is laid out for
 let layerScaled = false;
+let shownSettings = null; // the settings of the result shown
+let keptSettings = null; // settings whose picture could not be made: the last result stays
+let keptWhy = ''; // and why it could not
+let conversion = null; // the one under way: { wanted, promise }
+let convertAsked = 0;
+
+function mode() {
+  return $('mode').value;
+}
+
+function openRequest(layout) {
+  const request = source.file ? { call: 'open', file: source.file } : { call: source.built };
+  return { ...request, mode: layout, slow: true };
+}
 
 // A new worker is given the picture and the layer again.
 function handOverAgain() {
   scaledMode = null;
   layerScaled = false;
-  if (pictureFile) {
+  shownSettings = null;
+  conversion = null;
+  if (source) {
     scaledMode = mode();
-    ask({ call: 'open', file: pictureFile, mode: scaledMode, slow: true });
+    ask(openRequest(scaledMode));
   }
   if (layerFile) {
     ask({ call: 'layer', file: layerFile });
@@ -35,126 +56,105 @@ function working(waiting) {
   $('working').hidden = waiting === 0;
 }
 
-const patchDownloads = ['download-patched'];
-const convertDownloads = ['download-converted', 'download-gif'];
-
-function mode() {
-  return $('mode').value;
-}
-
-// Opening a file: the latest chosen is the one shown.
-async function open(file) {
-  if (!file) {
-    return;
-  }
+// Opening a picture: the latest given is the one shown.
+async function openPicture(given, howItCame) {
   await ready;
   clearTimeout(converting);
   // A file refused unread leaves the worker's picture as it was, unless
   // the work on it was ended.
-  const before = { pictureFile, kind, scaledMode };
-  pictureFile = null;
+  const before = { source, kind, scaledMode };
+  source = null;
   const ended = cancelSlowWork();
-  pictureFile = file;
+  source = given;
   kind = null;
-  say(`Reading ${file.name}…`);
+  say(`Reading ${given.file ? given.file.name : 'the picture'}…`);
   scaledMode = mode();
-  const reply = await ask({ call: 'open', file, mode: scaledMode, slow: true });
-  if (reply.cancelled || file !== pictureFile) {
+  const reply = await ask(openRequest(scaledMode));
+  if (reply.cancelled || given !== source) {
     return;
   }
   if (reply.refused && !ended) {
-    ({ pictureFile, kind, scaledMode } = before);
+    ({ source, kind, scaledMode } = before);
   }
   if (reply.error || reply.refused) {
-    if (file === pictureFile) {
-      pictureFile = null;
+    if (given === source) {
+      source = null;
       restart('');
     }
     say(reply.refused || reply.error);
     return;
   }
-  layerScaled = false;
-  kind = reply.kind;
-  $('startup').hidden = kind !== rules.kinds.startup;
-  $('convert').hidden = kind !== rules.kinds.other;
-  if (kind === rules.kinds.startup) {
-    $('start').value = String(reply.start);
-    $('start-slider').value = String(reply.start);
-    $('start-message').textContent = '';
-    offer(patchDownloads, true);
-    showReport(reply.text);
-    say(`${file.name} is a startup picture that Windows 95 shows.`);
-    showScreen(reply);
-  } else if (kind === rules.kinds.other) {
-    say(`${file.name} can be made into a startup picture.`);
-    showReport('');
-    showScreen(reply);
-    convertNow();
-  } else {
-    pictureFile = null;
-    showReport(reply.text);
-    say(`${file.name} is neither a startup picture Windows 95 shows nor a picture to convert.`);
-    showScreen(reply);
-  }
+  showOpened(reply, howItCame);
 }
 
-// A startup picture's start colour, with huespin's rules and messages.
-let startTried = 0;
-async function tryStart(value) {
-  const tried = ++startTried;
-  const reply = await ask({ call: 'start', colour: value });
-  if (tried !== startTried || reply.cancelled) {
-    return;
-  }
-  if (reply.failed) {
-    $('start-message').textContent = reply.text;
-    offer(patchDownloads, false);
-    return;
-  }
-  $('start-message').textContent = '';
-  offer(patchDownloads, true);
-  $('start-slider').value = String(reply.start);
-  showReport(reply.text);
+function showOpened(reply, howItCame) {
+  layerScaled = false;
+  shownSettings = null;
+  keptSettings = null;
+  conversion = null;
+  kind = reply.kind;
+  pictureName = reply.name;
+  note = howItCame ? ` ${howItCame}` : '';
+  $('startup').hidden = kind !== rules.kinds.startup;
+  $('convert').hidden = kind !== rules.kinds.other;
+  showOriginal(reply.original || null);
   showScreen(reply);
+  if (kind === rules.kinds.startup) {
+    startupOpened(pictureName, reply.start);
+    showReport(reply.text);
+    say(`${pictureName} is a startup picture that Windows 95 shows.${note}`);
+  } else if (kind === rules.kinds.other) {
+    say(`${pictureName} can be made into a startup picture.${note}`);
+    showReport('');
+    convertNow();
+  } else {
+    source = null;
+    showReport(reply.text);
+    say(`${reply.status || reply.text.split('\n')[0]}${note}`);
+  }
 }
 
 // Converting, with the settings as they stand, a little after the last
 // change, so that a slider's run converts once.
 function convertSoon() {
-  offer(convertDownloads, false);
   clearTimeout(converting);
   converting = setTimeout(convertNow, 150);
 }
 
-function animatedPart() {
-  return document.querySelector('input[name="animated"]:checked').value;
-}
-
-// The settings as the converter's options name them.
-function settings() {
-  const part = animatedPart();
-  return {
-    colour: $('convert-start').value,
-    mode: mode(),
-    band: part === 'band' ? `${$('band-first').value}-${$('band-last').value}` : 'none',
-    layered: part === 'layer' ? 1 : 0,
-    reversed: $('reversed').checked ? 1 : 0,
-    dither: $('dither').checked ? 1 : 0,
-  };
-}
-
-let convertAsked = 0;
-async function convertNow() {
+// Makes the result of the settings on screen, unless it is shown or under
+// way already: resolves to whether it is shown, and why not.
+function convertNow() {
+  clearTimeout(converting);
   if (rules === null || kind !== rules.kinds.other) {
-    return;
-  }
-  const message = $('convert-start-message');
-  offer(convertDownloads, false);
-  if (animatedPart() === 'layer' && !layerFile) {
-    message.textContent = 'Choose the picture to animate.';
-    return;
+    return Promise.resolve({ shown: false, why: 'Open a picture to convert first.' });
   }
   const wanted = settings();
+  if (conversion && sameSettings(conversion.wanted, wanted)) {
+    return conversion.promise;
+  }
+  // With another under way, what is shown is about to change: ask again.
+  if (conversion === null && sameSettings(wanted, shownSettings)) {
+    markRefused(null);
+    sayMade(pictureName, wanted);
+    return Promise.resolve({ shown: true, why: '' });
+  }
+  // The picture of these settings could not be made: the one shown is of
+  // others, and no download gives it for these.
+  if (conversion === null && sameSettings(wanted, keptSettings)) {
+    markRefused(null);
+    say(`${keptWhy}. The last picture made stays.`);
+    return Promise.resolve({ shown: false, why: keptWhy });
+  }
+  if (wanted.layered === 1 && !layerFile) {
+    const why = 'Choose the picture to animate.';
+    markRefused('animated', why);
+    return Promise.resolve({ shown: false, why });
+  }
+  conversion = { wanted, promise: convert(wanted) };
+  return conversion.promise;
+}
+
+async function convert(wanted) {
   // Laying the picture out again is slow: what is under way is useless then.
   const slow = wanted.mode !== scaledMode || (wanted.layered === 1 && !layerScaled);
   if (slow) {
@@ -166,37 +166,59 @@ async function convertNow() {
   scaledMode = wanted.mode;
   layerScaled = layerScaled || wanted.layered === 1;
   const asking = ++convertAsked;
-  const name = pictureFile.name;
+  const name = pictureName;
   say('Converting…');
   const reply = await ask({ call: 'convert', ...wanted, slow: true });
+  if (conversion && conversion.wanted === wanted) {
+    conversion = null;
+  }
   if (asking !== convertAsked || reply.cancelled) {
-    return;
+    return conversion ? conversion.promise : { shown: false, why: reply.error || '' };
   }
   if (reply.error) {
     say(reply.error);
     restart(reply.error);
-    return;
+    return { shown: false, why: reply.error };
   }
-  const refused = reply.failed === rules.settings_refused;
-  message.textContent = refused ? reply.text.trim() : '';
-  showReport(refused ? $('report').textContent : reply.text);
-  offer(convertDownloads, !reply.failed);
-  if (!refused) {
-    $('convert-start-slider').value = wanted.colour;
-    say(reply.failed ? 'The picture could not be converted.' :
-      `${name}, made into a startup picture: ${wanted.mode}.`);
-    showScreen(reply);
-  } else {
-    say(`${name} can be made into a startup picture.`);
+  return showConverted(wanted, name, reply);
+}
+
+function showConverted(wanted, name, reply) {
+  if (reply.failed === rules.settings_refused) {
+    markRefused(reply.field, reply.text);
+    say(shownSettings ? `Shown: ${name} as the last settings accepted make it.` :
+      `${name} can be made into a startup picture.`);
+    return { shown: false, why: reply.text };
   }
+  markRefused(null);
+  if (reply.failed) {
+    keptSettings = wanted;
+    keptWhy = reply.status || reply.text.split('\n')[0];
+    say(shownSettings ? `${keptWhy}. The last picture made stays.` : keptWhy);
+    return { shown: false, why: keptWhy };
+  }
+  shownSettings = wanted;
+  keptSettings = null;
+  $('convert-start-slider').value = wanted.colour;
+  showReport(reply.text);
+  showOriginal(reply.original || null);
+  showScreen(reply);
+  sayMade(name, wanted);
+  return { shown: true, why: '' };
+}
+
+// What the screen shows, with how the picture came the first time only.
+function sayMade(name, made) {
+  say(`${name}, made into a startup picture: ${made.mode}.${note}`);
+  note = '';
 }
 
 // Takes file as the animated picture, or, without one, the one taken
 // before; one that cannot be read is told and changes nothing.
-async function takeLayer(file) {
+async function takeLayer(file, howItCame) {
   await ready;
   if (file) {
-    offer(convertDownloads, false);
+    note = howItCame ? ` ${howItCame}` : '';
     // Taken at once, so that a worker started meanwhile is given it.
     const before = layerFile;
     layerFile = file;
@@ -207,60 +229,31 @@ async function takeLayer(file) {
       say(reply.refused);
       return;
     }
+    if (shownSettings && shownSettings.layered === 1) {
+      shownSettings = null;
+    }
+    keptSettings = null;
+    conversion = null;
     $('animated-layer').checked = true;
   }
   convertNow();
 }
 
-// The controls. A chooser forgets its file as it opens again, so that
-// choosing the same file again opens it again.
-$('file').addEventListener('click', () => {
-  $('file').value = '';
-});
-$('file').addEventListener('change', (event) => open(event.target.files[0]));
-const drop = $('drop');
-for (const name of ['dragenter', 'dragover']) {
-  document.addEventListener(name, (event) => {
-    event.preventDefault();
-    drop.classList.add('over');
-  });
-}
-document.addEventListener('dragleave', () => drop.classList.remove('over'));
-document.addEventListener('drop', (event) => {
-  event.preventDefault();
-  drop.classList.remove('over');
-  const file = event.dataTransfer.files[0];
-  if (event.target === $('layer')) {
-    takeLayer(file);
-  } else {
-    $('file').value = '';
-    open(file);
+// A download of the settings on screen: converted first when they are
+// not what is shown.
+async function downloadConverted(give) {
+  const outcome = await convertNow();
+  if (!outcome.shown) {
+    say(outcome.why ? `Nothing downloaded: ${outcome.why}` : 'Nothing downloaded.');
+    return;
   }
-});
-
-$('pause').addEventListener('click', () => {
-  player.playing = !player.playing;
-  $('pause').textContent = player.playing ? 'Pause' : 'Play';
-});
-$('step').addEventListener('click', () => {
-  player.playing = false;
-  $('pause').textContent = 'Play';
-  stepOnce();
-});
-$('speed').addEventListener('input', () => {
-  $('speed-shown').textContent = $('speed').value;
-});
-
-$('start').addEventListener('input', () => tryStart($('start').value));
-$('start-slider').addEventListener('input', () => {
-  $('start').value = $('start-slider').value;
-  tryStart($('start').value);
-});
-for (const id of ['download-patched', 'download-converted']) {
-  $(id).addEventListener('click', () => {
-    download(shownBytes(), rules.logo_name, 'application/octet-stream');
-  });
+  await give();
 }
+
+// The controls.
+listenForPictures((file, howItCame) => file && openPicture({ file }, howItCame), takeLayer);
+$('try-sample').addEventListener('click', () => openPicture({ built: 'sample' }, ''));
+$('try-photograph').addEventListener('click', () => openPicture({ built: 'photograph' }, ''));
 
 $('convert-start').addEventListener('input', convertSoon);
 $('convert-start-slider').addEventListener('input', () => {
@@ -275,18 +268,24 @@ for (const id of ['band-first', 'band-last']) {
   $(id).addEventListener('input', convertSoon);
 }
 $('animated-layer').addEventListener('change', () => takeLayer(null));
-$('layer').addEventListener('change', (event) => takeLayer(event.target.files[0]));
-$('download-gif').addEventListener('click', async () => {
+$('reset-settings').addEventListener('click', () => {
+  setDefaults(rules);
+  convertNow();
+});
+$('download-converted').addEventListener('click', () => downloadConverted(() => {
+  download(shownBytes(), rules.logo_name, 'application/octet-stream');
+}));
+$('download-gif').addEventListener('click', () => downloadConverted(async () => {
   const asking = convertAsked;
   say('Making the GIF…');
   const reply = await ask({ call: 'gif', slow: true });
   if (reply.gif && asking === convertAsked) {
-    say(`${pictureFile.name}, made into a startup picture: ${mode()}.`);
+    sayMade(pictureName, shownSettings);
     download(reply.gif, rules.gif_name, 'image/gif');
   }
-});
+}));
 
-// The worker loads while the controls already listen: a file given
+// The worker loads while the controls already listen: a picture given
 // meanwhile opens once it is there.
 const ready = startBridge(working, handOverAgain).then(() => ask({ call: 'rules' })).then((reply) => {
   if (reply.error) {
@@ -294,9 +293,12 @@ const ready = startBridge(working, handOverAgain).then(() => ask({ call: 'rules'
   }
   rules = reply.rules;
   takeRules(rules);
+  setDefaults(rules);
   startScreen(rules);
   say('Open a picture to begin.');
+  return rules;
 }).catch((error) => {
   say(`The page's code could not be loaded: ${error.message}`);
   throw error;
 });
+listenForStart(ready);

@@ -1,6 +1,11 @@
 // The startup screen on the page's canvas: each point's palette entry and
 // every frame's palette come from the worker; this only looks each point's
-// colour up, frame after frame.
+// colour up, frame after frame. The player's controls, the zoom and the
+// original beside the result are started with it.
+import { startCompare } from './compare.js';
+import { startZoom } from './zoom.js';
+
+export { showOriginal } from './compare.js';
 
 const $ = (id) => document.getElementById(id);
 let rules = null;
@@ -9,7 +14,7 @@ let image = null;
 let animation = { frames: 0 };
 let step = 0;
 let shownAt = 0;
-export const player = { playing: true };
+let playing = true;
 
 // Each point's colour in the frame's palette.
 function lookUp(pixels, colours, points) {
@@ -44,7 +49,7 @@ function draw() {
 
 function tick(now) {
   const delay = 1000 / Number($('speed').value);
-  if (player.playing && animation.frames > 1 && now - shownAt >= delay) {
+  if (playing && animation.frames > 1 && now - shownAt >= delay) {
     step = (step + 1) % animation.frames;
     shownAt = now;
     draw();
@@ -66,11 +71,28 @@ export function shownBytes() {
   return animation.logo;
 }
 
-export function stepOnce() {
+function play(wanted) {
+  playing = wanted;
+  $('pause').textContent = playing ? 'Pause' : 'Play';
+}
+
+function stepOnce() {
+  play(false);
   if (animation.frames > 0) {
     step = (step + 1) % animation.frames;
     draw();
   }
+}
+
+// Pause and play, a step at a time, and the speed; an animation asked to
+// move less starts paused.
+function startPlayer() {
+  play(!matchMedia('(prefers-reduced-motion: reduce)').matches);
+  $('pause').addEventListener('click', () => play(!playing));
+  $('step').addEventListener('click', stepOnce);
+  $('speed').addEventListener('input', () => {
+    $('speed-shown').textContent = $('speed').value;
+  });
 }
 
 // The screen's size from the programs' rules, and the animation started.
@@ -81,5 +103,9 @@ export function startScreen(given) {
   canvas = $('screen').getContext('2d');
   image = new ImageData(rules.screen_width, rules.screen_height);
   warmUp();
+  startPlayer();
+  startZoom();
+  startCompare();
   requestAnimationFrame(tick);
 }
+

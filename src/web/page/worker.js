@@ -42,6 +42,26 @@ function shown() {
   return { frames, start: huespin._page_start(), entries, palettes, logo };
 }
 
+// The picture to convert as it lands on the screen, true colour; none for
+// a startup picture.
+function original() {
+  const at = huespin._page_original();
+  if (at === 0) {
+    return {};
+  }
+  const rules = JSON.parse(huespin.UTF8ToString(huespin._page_rules()));
+  const width = rules.picture_width;
+  const height = rules.picture_height;
+  return { original: { width, height, pixels: huespin.HEAPU8.slice(at, at + width * height * 4) } };
+}
+
+// What an open says: what the picture is, its name, and what is shown.
+function opened(kind) {
+  const name = huespin.UTF8ToString(huespin._page_name());
+  const status = huespin.UTF8ToString(huespin._page_status());
+  return { kind, name, status, text: text(), ...original(), ...shown() };
+}
+
 // A file's bytes, or the reason they cannot be had.
 async function bytesOf(file) {
   if (call('page_refuses_size', ['string', 'number'], [file.name, file.size])) {
@@ -72,9 +92,10 @@ const calls = {
       return read;
     }
     handOver(read.bytes);
-    const kind = call('page_open', ['string', 'string'], [file.name, mode]);
-    return { kind, text: text(), ...shown() };
+    return opened(call('page_open', ['string', 'string'], [file.name, mode]));
   },
+  sample: ({ mode }) => opened(call('page_open_sample', ['string'], [mode])),
+  photograph: ({ mode }) => opened(call('page_open_photograph', ['string'], [mode])),
   async layer({ file }) {
     const read = await bytesOf(file);
     if (read.refused) {
@@ -88,11 +109,16 @@ const calls = {
     const failed = call('page_set_start', ['string'], [colour]);
     return failed ? { failed, text: text() } : { text: text(), ...shown() };
   },
-  convert({ colour, mode, band, layered, reversed, dither }) {
+  convert({ colour, mode, banded, first, last, layered, reversed, dither }) {
     const failed = call('page_convert',
-      ['string', 'string', 'string', 'number', 'number', 'number'],
-      [colour, mode, band, layered, reversed, dither]);
-    return { failed, text: text(), ...shown() };
+      ['string', 'string', 'number', 'string', 'string', 'number', 'number', 'number'],
+      [colour, mode, banded, first, last, layered, reversed, dither]);
+    if (failed) {
+      const field = huespin.UTF8ToString(huespin._page_refused_field());
+      const status = huespin.UTF8ToString(huespin._page_status());
+      return { failed, field, status, text: text() };
+    }
+    return { failed, text: text(), ...original(), ...shown() };
   },
   gif() {
     const size = huespin._page_gif();
@@ -102,8 +128,11 @@ const calls = {
 
 // The buffers of a reply, handed over rather than copied.
 function buffersOf(reply) {
-  return Object.values(reply).filter((value) => value instanceof Uint8Array)
-    .map((value) => value.buffer);
+  const values = Object.values(reply);
+  if (reply.original) {
+    values.push(reply.original.pixels);
+  }
+  return values.filter((value) => value instanceof Uint8Array).map((value) => value.buffer);
 }
 
 let queue = Promise.resolve();
