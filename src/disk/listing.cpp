@@ -50,7 +50,7 @@ std::string picture_report(const FatVolume &volume, const Picture &picture, Repo
         return shown + ": cannot be read: " + problem;
     if (!present)
         return shown + ": not present";
-    const StartupCheck check = check_startup_picture(shown, bytes, std::nullopt);
+    const StartupCheck check = check_picture(shown, bytes, std::nullopt);
     std::string line = shown + ": " + std::to_string(bytes.size()) + " bytes, ";
     if (!check.shown) {
         const std::string reason = check.tail.empty()

@@ -32,6 +32,25 @@ StartupCheck check_startup_picture(std::string_view name, std::string_view bytes
     return check;
 }
 
+StartupCheck check_picture(std::string_view name, std::string_view bytes,
+                           std::optional<std::uint8_t> colour)
+{
+    const PictureScreen screen = picture_screen(name);
+    if (!is_still_screen(screen))
+        return check_startup_picture(name, bytes, colour);
+    StartupCheck check;
+    check.screen = screen;
+    check.bitmap = read_startup_bitmap(bytes);
+    check.shown = check.bitmap.problems.empty();
+    check.head = picture_lines(std::string(name), check.bitmap);
+    check.head.push_back(still_screen_line(screen));
+    if (has_info_header(check.bitmap))
+        check.start = 0;
+    if (!check.shown)
+        check.tail = problem_lines(check.bitmap);
+    return check;
+}
+
 GifWritten write_startup_gif(const StartupCheck &check, unsigned delay, const ByteSink &sink)
 {
     if (!check.shown || !check.start)

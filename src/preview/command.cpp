@@ -71,6 +71,8 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options)
     if (operands.empty() || operands.size() > 2)
         return usage_error(speaker, operands.empty() ? "no picture named" : "too many arguments");
     options.picture = operands[0];
+    if (operands.size() == 2 && is_still_screen(picture_screen(options.picture)))
+        return usage_error(speaker, shown_name(options.picture) + ": ", still_takes_no_colour);
     if (operands.size() == 2) {
         const auto parsed = parse_colour_argument(operands[1]);
         // The message is huespin's own, word for word.
@@ -158,8 +160,7 @@ int preview(Options options)
     if (const auto status = open_gif(options, picture.identity, gif))
         return *status;
 
-    const StartupCheck check =
-        check_startup_picture(options.picture, picture.bytes, options.colour);
+    const StartupCheck check = check_picture(options.picture, picture.bytes, options.colour);
     Report report;
     if (is_standard_output(gif))
         report.stream = stderr;
