@@ -22,9 +22,9 @@ std::string file_part(std::string_view name)
 PictureScreen picture_screen(std::string_view name)
 {
     const std::string part = file_part(name);
-    if (part == "LOGOW.SYS")
+    if (part == shutting_down_name)
         return PictureScreen::shutting_down;
-    if (part == "LOGOS.SYS")
+    if (part == safe_to_turn_off_name)
         return PictureScreen::safe_to_turn_off;
     return PictureScreen::startup;
 }

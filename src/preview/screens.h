@@ -13,6 +13,10 @@ enum class PictureScreen {
     safe_to_turn_off, // LOGOS.SYS
 };
 
+// The shutdown pictures' file names, as Windows names them.
+constexpr std::string_view shutting_down_name = "LOGOW.SYS";
+constexpr std::string_view safe_to_turn_off_name = "LOGOS.SYS";
+
 // The screen of the file named name, in any folder (/ or \ between
 // names) and in any case.
 PictureScreen picture_screen(std::string_view name);

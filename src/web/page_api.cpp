@@ -68,6 +68,10 @@ EMSCRIPTEN_KEEPALIVE const char *page_output()
 EMSCRIPTEN_KEEPALIVE int page_set_start(const char *text)
 {
     Page &state = page();
+    if (state.shutdown) {
+        state.text = std::string(still_takes_no_colour);
+        return 1;
+    }
     const auto parsed = start_colour_named(text);
     if (const auto *refusal = std::get_if<SettingRefusal>(&parsed)) {
         state.text = refusal->words;
@@ -119,7 +123,9 @@ EMSCRIPTEN_KEEPALIVE int page_patched()
     if (state.screen.empty())
         return -1;
     state.output = state.shown;
-    state.output[colour_index_offset] = static_cast<char>(state.start);
+    // A shutdown picture is given as it came.
+    if (!state.shutdown)
+        state.output[colour_index_offset] = static_cast<char>(state.start);
     return static_cast<int>(state.output.size());
 }
 

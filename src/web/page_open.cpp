@@ -1,12 +1,13 @@
 // Opening a picture on the page: a file the person gives, the project's
-// own sample, or its drawn photograph. A startup picture is checked as
-// huespin-preview checks it; any other picture is laid onto the screen
-// as the converter lays it, ready to convert.
+// own sample, or its drawn photograph. A startup or shutdown picture is
+// checked as huespin-preview checks it; any other picture is laid onto
+// the screen as the converter lays it, ready to convert.
 #include "convert/convert.h"
 #include "convert/file_rules.h"
 #include "convert/report.h"
 #include "picture/colour_index.h"
 #include "preview/report.h"
+#include "preview/screens.h"
 #include "sample/example_photo.h"
 #include "sample/sample_picture.h"
 #include "text/wording.h"
@@ -46,8 +47,10 @@ Kind open_picture(std::string name, std::string bytes, FillMode mode,
     state.name = std::move(name);
     show(state.opened);
     if (state.bitmap.problems.empty()) {
-        state.start = *start_colour(start, state.bitmap);
-        state.start_given = start;
+        // A shutdown picture stands still, whatever its byte 50 says.
+        state.shutdown = is_still_screen(picture_screen(state.name));
+        state.start = state.shutdown ? 0 : *start_colour(start, state.bitmap);
+        state.start_given = state.shutdown ? std::nullopt : start;
         state.text = page_wording(check_startup_report());
         return Kind::startup_picture;
     }
@@ -105,6 +108,12 @@ EMSCRIPTEN_KEEPALIVE int page_open_photograph(const char *mode_name)
 EMSCRIPTEN_KEEPALIVE const char *page_name()
 {
     return page().name.c_str();
+}
+
+// 1 when the picture opened is a shutdown picture, shown still.
+EMSCRIPTEN_KEEPALIVE int page_shutdown()
+{
+    return page().shutdown ? 1 : 0;
 }
 
 // The page's one line on what happened, empty when the page words it.

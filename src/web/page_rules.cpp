@@ -84,6 +84,8 @@ std::string page_rules_json()
         field("modes", mode_list()),
         field("logo_name", quoted(default_logo_name)),
         field("gif_name", quoted(gif_name())),
+        field("shutting_down_name", quoted(shutting_down_name)),
+        field("safe_to_turn_off_name", quoted(safe_to_turn_off_name)),
         field("frames_per_second", number(centiseconds / default_gif_delay)),
         field("largest_file", number(largest_input_file)),
         field("kinds", kinds()),

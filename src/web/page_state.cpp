@@ -29,6 +29,7 @@ void show(const std::string &bytes)
 {
     Page &state = page();
     state.bitmap = read_startup_bitmap(bytes);
+    state.shutdown = false;
     if (state.bitmap.problems.empty()) {
         state.shown = bytes;
         state.screen = screen_pixels(state.bitmap.pixels);
@@ -49,7 +50,7 @@ std::optional<FillMode> mode_named(const char *name)
 std::string check_startup_report()
 {
     const Page &state = page();
-    const StartupCheck check = check_startup_picture(state.name, state.opened, state.start_given);
+    const StartupCheck check = check_picture(state.name, state.opened, state.start_given);
     return joined(check.head) + joined(check.tail);
 }
 

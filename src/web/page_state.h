@@ -24,6 +24,7 @@ struct Page {
     std::string shown; // the startup picture on the screen: the one opened or made
     std::uint8_t start = 0;
     std::optional<std::uint8_t> start_given;
+    bool shutdown = false; // the picture shown is a shutdown picture opened: it stands still
     std::optional<ScaledPicture> scaled; // the picture, scaled for the last mode used
     std::optional<ScaledPicture> scaled_layer;
     FillMode scaled_mode = FillMode::fill;

@@ -29,6 +29,8 @@ export function takeRules(rules) {
   for (const id of ['download-patched', 'download-converted']) {
     $(id).textContent = `Download ${rules.logo_name}`;
   }
+  $('download-logow').textContent = `Download ${rules.shutting_down_name}`;
+  $('download-logos').textContent = `Download ${rules.safe_to_turn_off_name}`;
 }
 
 export function say(message) {

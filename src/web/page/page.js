@@ -6,8 +6,9 @@
 // it asks nothing of the network.
 import { ask, cancelSlowWork, restart, startBridge } from './bridge.js';
 import { download, say, showReport, takeRules } from './controls.js';
+import { listenForDownloads } from './downloads.js';
 import { listenForPictures } from './input.js';
-import { showOriginal, showScreen, shownBytes, startScreen } from './screen.js';
+import { showOriginal, showScreen, startScreen } from './screen.js';
 import { markRefused, sameSettings, setDefaults, settings } from './settings.js';
 import { listenForStart, startupOpened } from './startup.js';
 
@@ -95,14 +96,15 @@ function showOpened(reply, howItCame) {
   kind = reply.kind;
   pictureName = reply.name;
   note = howItCame ? ` ${howItCame}` : '';
-  $('startup').hidden = kind !== rules.kinds.startup;
+  $('startup').hidden = kind !== rules.kinds.startup || reply.shutdown === 1;
   $('convert').hidden = kind !== rules.kinds.other;
   showOriginal(reply.original || null);
   showScreen(reply);
   if (kind === rules.kinds.startup) {
     startupOpened(pictureName, reply.start);
     showReport(reply.text);
-    say(`${pictureName} is a startup picture that Windows 95 shows.${note}`);
+    say(`${pictureName} is ${reply.shutdown === 1 ? 'a shutdown picture that Windows shows still'
+      : 'a startup picture that Windows 95 shows'}.${note}`);
   } else if (kind === rules.kinds.other) {
     say(`${pictureName} can be made into a startup picture.${note}`);
     showReport('');
@@ -272,9 +274,6 @@ $('reset-settings').addEventListener('click', () => {
   setDefaults(rules);
   convertNow();
 });
-$('download-converted').addEventListener('click', () => downloadConverted(() => {
-  download(shownBytes(), rules.logo_name, 'application/octet-stream');
-}));
 $('download-gif').addEventListener('click', () => downloadConverted(async () => {
   const asking = convertAsked;
   say('Making the GIF…');
@@ -302,3 +301,4 @@ const ready = startBridge(working, handOverAgain).then(() => ask({ call: 'rules'
   throw error;
 });
 listenForStart(ready);
+listenForDownloads(ready, downloadConverted);

@@ -55,11 +55,13 @@ function original() {
   return { original: { width, height, pixels: huespin.HEAPU8.slice(at, at + width * height * 4) } };
 }
 
-// What an open says: what the picture is, its name, and what is shown.
+// What an open says: what the picture is, its name, whether it is a
+// shutdown picture, and what is shown.
 function opened(kind) {
   const name = huespin.UTF8ToString(huespin._page_name());
   const status = huespin.UTF8ToString(huespin._page_status());
-  return { kind, name, status, text: text(), ...original(), ...shown() };
+  const shutdown = huespin._page_shutdown();
+  return { kind, name, status, shutdown, text: text(), ...original(), ...shown() };
 }
 
 // A file's bytes, or the reason they cannot be had.
