@@ -26,7 +26,7 @@ struct StartupCheck {
     PictureScreen screen = PictureScreen::startup;
     std::optional<std::uint8_t> start; // none when no colour was given and the header is unread;
                                        // 0 for a shutdown picture, which stands still
-    ReportLines head;                  // what the picture is, and its start colour
+    ReportLines head;                  // what the picture is, its start colour or its screen
     ReportLines tail;                  // the problems or, if Windows 95 shows it, the warnings
     bool shown = false;                // Windows 95 shows it: it has no problem
 };
@@ -44,8 +44,9 @@ StartupCheck check_picture(std::string_view name, std::string_view bytes,
                            std::optional<std::uint8_t> colour);
 
 // The animation of a checked picture that Windows 95 shows (one frame for
-// a still picture), each frame shown for delay hundredths of a second, handed to sink as it is
-// made. Refused, with an error, for a picture not shown or a delay over largest_gif_delay.
+// a still picture), each frame shown for delay hundredths of a second,
+// handed to sink as it is made. Refused, with an error, for a picture not
+// shown or a delay over largest_gif_delay.
 GifWritten write_startup_gif(const StartupCheck &check, unsigned delay, const ByteSink &sink);
 
 struct StartupGif {

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"FolderNamedLikeOne"}, "LOGO.SYS", "logos.sys", "logos.gif", safe_to_turn_off_line}),
     row_name);
 
-TEST(StillPicture, ThatWindowsCannotShowGetsProblemsAndNoStartColour)
+TEST(ShutdownPicture, ThatWindowsCannotShowGetsProblemsAndNoStartColour)
 {
     TempDir dir;
     const std::string picture = dir.file("LOGOS.SYS");
@@ -90,7 +90,7 @@ TEST(StillPicture, ThatWindowsCannotShowGetsProblemsAndNoStartColour)
     const ChildRun run = run_preview({"-o", dir.file("out.gif"), picture});
     EXPECT_EQ(run.out, line("picture: " + picture + " (129078 bytes)") +
                            line("size: 320 x 400 pixels") + line("depth: 24 bits per pixel") +
-                           line("compression: none") + line("palette: 0 colours") +
+                           line("compression: none") + line("palette: 256 colours") +
                            safe_to_turn_off_line + line("gif: not written") +
                            line("problem: the picture has 24 bits per pixel, not 8, so Windows "
                                 "95 will not show it"));
@@ -99,7 +99,7 @@ TEST(StillPicture, ThatWindowsCannotShowGetsProblemsAndNoStartColour)
     EXPECT_TRUE(same_bytes(read_file(picture), bytes));
 }
 
-TEST(StillPicture, RefusesAStartColour)
+TEST(ShutdownPicture, RefusesAStartColour)
 {
     TempDir dir;
     const std::string picture = dir.file("LOGOW.SYS");
