@@ -56,10 +56,14 @@ DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPat
                                  shown_path(open.volume.drive, path.names) +
                                  " damaged: put it again");
     DiskResult result;
+    const std::string shown = shown_path(open.volume.drive, path.names);
     result.lines = volume_lines(request, open);
-    result.lines.push_back("wrote " + shown_path(open.volume.drive, path.names) + ", " +
-                           std::to_string(bytes.size()) + " bytes" +
+    result.lines.push_back("wrote " + shown + ", " + std::to_string(bytes.size()) + " bytes" +
                            (found.entry ? "" : ", a new file"));
+    std::optional<std::uint8_t> start;
+    if (picture_name_of(shown_short_name(path.names.back())))
+        if (const auto reason = unshown_reason(shown, bytes, start))
+            result.lines.push_back("warning: Windows cannot show " + shown + ": " + *reason);
     return finish_writing(request, open, result);
 }
 
@@ -86,7 +90,10 @@ DiskResult get_from_disk(const DiskRequest &request, std::string_view name, std:
         problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
     if (!problem.empty())
         return image_problem(request, problem_status(open), problem);
-    return {};
+    DiskResult result;
+    if (open.held_elsewhere)
+        result.lines.push_back(std::string(held_elsewhere_warning));
+    return result;
 }
 
 DiskResult put_on_disk(const DiskRequest &request, std::string_view name, std::string_view bytes)
