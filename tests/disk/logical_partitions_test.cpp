@@ -31,7 +31,7 @@ void put_entry(std::string &disk, std::uint32_t sector_number, std::size_t index
 // sectors on, 2000 sectors long, with a FAT12 volume made in it.
 std::string chained_disk(const TempDir &dir, const std::array<std::uint32_t, 3> &first_logical)
 {
-    const std::string image = dir.file("disk.img");
+    std::string image = dir.file("disk.img");
     std::string disk(std::size_t{4} << 20, '\0');
     put_entry(disk, 0, 0, {5, 100, 8000});
     put_entry(disk, 100, 0, first_logical);

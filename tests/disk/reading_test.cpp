@@ -167,12 +167,13 @@ TEST(DiskActiveFat, IsTheCopyReadOnAFat32NotMirrored)
     for (std::size_t i = 0; i < file.size(); ++i)
         file[i] = static_cast<char>(i * 7 + i / 251);
     write_file(dir.file("D.BIN"), file);
-    mcopy_in(image, {0, 40000 * 1024}, dir.file("D.BIN"), "::/D.BIN");
+    mcopy_in(image, {0, std::uint64_t{40000} * 1024}, dir.file("D.BIN"), "::/D.BIN");
     std::string bytes = read_image(image);
     bytes[40] = '\x81';
     // The first copy's entries past the root's cluster, the file's, freed.
     const std::size_t first_fat = std::size_t{512} * static_cast<unsigned char>(bytes[14]);
-    bytes.replace(first_fat + 3 * 4, 40 * 4, std::string(40 * 4, '\0'));
+    constexpr std::size_t freed = std::size_t{40} * 4;
+    bytes.replace(first_fat + std::size_t{3} * 4, freed, std::string(freed, '\0'));
     write_file(image, bytes);
 
     ChildRun run = run_disk({image, "get", "D.BIN", dir.file("got.bin")});
