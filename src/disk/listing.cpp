@@ -52,7 +52,7 @@ std::string picture_report(const FatVolume &volume, const Picture &picture, Repo
         return shown + ": not present";
     std::optional<std::uint8_t> start;
     std::string line = shown + ": " + std::to_string(bytes.size()) + " bytes, ";
-    if (const auto reason = unshown_reason(shown, bytes, start)) {
+    if (const auto reason = unshown_reason(shown, bytes, !picture.startup, start)) {
         if (picture.startup)
             warnings.push_back("warning: the startup picture cannot show: " + *reason);
         return line + "not shown: " + *reason;
@@ -83,8 +83,11 @@ std::string msdos_report(const FatVolume &volume, ReportLines &warnings)
 } // namespace
 
 std::optional<std::string> unshown_reason(const std::string &shown, std::string_view bytes,
-                                          std::optional<std::uint8_t> &start)
+                                          bool still, std::optional<std::uint8_t> &start)
 {
+    // The still shutdown pictures share the startup picture's check until
+    // one of their own exists.
+    (void)still;
     const StartupCheck check = check_startup_picture(shown, bytes, std::nullopt);
     start = check.start;
     if (check.shown)

@@ -65,8 +65,9 @@ DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPat
     result.lines.push_back("wrote " + shown + ", " + std::to_string(bytes.size()) + " bytes" +
                            (found.entry ? "" : ", a new file"));
     std::optional<std::uint8_t> start;
-    if (picture_name_of(shown_short_name(path.names.back())))
-        if (const auto reason = unshown_reason(shown, bytes, start))
+    const auto picture = picture_name_of(shown_short_name(path.names.back()));
+    if (picture)
+        if (const auto reason = unshown_reason(shown, bytes, *picture != "LOGO.SYS", start))
             result.lines.push_back("warning: Windows cannot show " + shown + ": " + *reason);
     // The last sync failing leaves the same doubt as a write failing.
     result = finish_writing(request, open, result);

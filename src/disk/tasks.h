@@ -14,10 +14,11 @@
 // The largest file get and put copy; far above any startup picture.
 constexpr std::uint64_t largest_copied_file = std::uint64_t{256} << 20;
 
-// Why Windows cannot show the picture bytes, the file shown as shown, or
-// nothing when it can; start is set to its start colour when read.
+// Why Windows cannot show the picture bytes, the file shown as shown (a
+// still shutdown picture, or the startup picture), or nothing when it
+// can; start is set to its start colour when read.
 std::optional<std::string> unshown_reason(const std::string &shown, std::string_view bytes,
-                                          std::optional<std::uint8_t> &start);
+                                          bool still, std::optional<std::uint8_t> &start);
 
 // What the machine will show: the volume, the three pictures and MSDOS.SYS's Logo=.
 DiskResult list_disk(const DiskRequest &request);
