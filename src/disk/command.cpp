@@ -84,6 +84,7 @@ int get(const DiskRequest &request, const Operands &operands)
     Report report;
     if (is_standard_output(file))
         report.stream = stderr;
+    say(report, got.lines);
     say(report, "wrote " + (output == "-" ? std::string("standard output") : shown_name(output)) +
                     ", " + std::to_string(bytes.size()) + " bytes");
     return report_whole(speaker, report) ? 0 : failed_status;

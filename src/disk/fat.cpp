@@ -106,8 +106,13 @@ std::string derive(const BootFields &fields, std::string_view boot, FatGeometry 
         return fields.root_entries == 0 ? "it has no root folder" : "";
     if (!fat32_fields)
         return "it has a FAT32's cluster count but not a FAT32's fields";
-    // Bit 7 of the extended flags turns mirroring off.
-    geometry.mirrored = (little_endian(boot, 40, 2) & 0x80U) == 0;
+    // Bit 7 of the extended flags turns mirroring off; bits 0-3 then
+    // name the one copy in use.
+    const std::uint32_t flags = little_endian(boot, 40, 2);
+    geometry.mirrored = (flags & 0x80U) == 0;
+    geometry.active_fat = geometry.mirrored ? 0 : flags & 0x0fU;
+    if (geometry.active_fat >= geometry.fat_count)
+        return "its active FAT is not one of its " + std::to_string(geometry.fat_count) + " copies";
     geometry.root_cluster = little_endian(boot, 44, 4);
     if (!is_data_cluster(geometry, geometry.root_cluster))
         return "its root folder's cluster is out of range";
@@ -163,8 +168,9 @@ std::string open_fat_volume(Disk &disk, std::uint64_t first, std::uint64_t size,
         return "not a FAT volume that adds up: " + problem;
     volume.table.assign(static_cast<std::size_t>(table_bytes(volume.geometry)), '\0');
     std::string error;
-    if (!read_disk(disk, volume.geometry.fat_first, volume.table.data(), volume.table.size(),
-                   error))
+    const FatGeometry &geometry = volume.geometry;
+    if (!read_disk(disk, geometry.fat_first + geometry.active_fat * geometry.fat_bytes,
+                   volume.table.data(), volume.table.size(), error))
         return "its FAT cannot be read: " + error;
     return "";
 }
@@ -219,18 +225,22 @@ std::uint32_t end_of_chain(const FatVolume &volume)
     return type == FatType::fat12 ? 0xfff : type == FatType::fat16 ? 0xffff : 0x0fffffff;
 }
 
-std::string read_chain(const FatVolume &volume, std::uint32_t first,
+std::string read_chain(const FatVolume &volume, std::uint32_t first, std::uint64_t longest,
                        std::vector<std::uint32_t> &chain)
 {
     chain.clear();
     const std::uint32_t end_marks = end_of_chain(volume) - 7;
+    std::uint64_t length = 0;
     for (std::uint32_t cluster = first; cluster != 0;) {
         if (!is_data_cluster(volume.geometry, cluster))
             return "a cluster chain points outside the volume";
-        // Every cluster appears once in a chain without a loop.
-        if (chain.size() == volume.geometry.cluster_count)
+        // Every cluster appears once in a chain without a loop. The chain
+        // is followed to its end, but what is kept is bounded by the caller.
+        if (length == volume.geometry.cluster_count)
             return "a cluster chain loops";
-        chain.push_back(cluster);
+        ++length;
+        if (chain.size() <= longest)
+            chain.push_back(cluster);
         const std::uint32_t next = fat_entry(volume, cluster);
         if (next >= end_marks)
             return "";

@@ -29,8 +29,9 @@ struct FatGeometry {
     std::uint32_t root_cluster = 0; // FAT32
     std::uint64_t data_first = 0;   // cluster 2
     std::uint32_t cluster_count = 0;
-    std::uint64_t fsinfo = 0; // FAT32: the FSInfo sector's offset; 0 if none
-    bool mirrored = true;     // false for a FAT32 that keeps one active FAT
+    std::uint64_t fsinfo = 0;     // FAT32: the FSInfo sector's offset; 0 if none
+    bool mirrored = true;         // false for a FAT32 that keeps one active FAT
+    std::uint32_t active_fat = 0; // the copy in use when not mirrored
 };
 
 // The geometry of the volume of size bytes at first, or why its boot
@@ -41,13 +42,14 @@ std::string read_fat_geometry(const Disk &disk, std::uint64_t first, std::uint64
 struct FatVolume {
     Disk *disk = nullptr;
     FatGeometry geometry;
-    std::string table; // the first FAT copy, as on the disk
+    std::string table; // the FAT copy in use, as on the disk
     // How reports name the volume: "C:", the letter the user gave another
     // volume, or nothing.
     std::string drive = "C:";
 };
 
-// Opens the volume: its geometry and first FAT copy.
+// Opens the volume: its geometry and the FAT copy in use (the first, or
+// a FAT32's active one).
 std::string open_fat_volume(Disk &disk, std::uint64_t first, std::uint64_t size, FatVolume &volume);
 
 // The FAT's entry for cluster, which must be 2 to cluster_count + 1.
@@ -61,8 +63,9 @@ std::uint32_t end_of_chain(const FatVolume &volume);
 bool is_data_cluster(const FatGeometry &geometry, std::uint32_t cluster);
 
 // The chain starting at first, checked: every link in range and no loop.
-// A first of 0 is the empty chain.
-std::string read_chain(const FatVolume &volume, std::uint32_t first,
+// A first of 0 is the empty chain. Only its first longest + 1 clusters
+// are kept: a longer chain comes back cut there, for the caller to refuse.
+std::string read_chain(const FatVolume &volume, std::uint32_t first, std::uint64_t longest,
                        std::vector<std::uint32_t> &chain);
 
 // Where cluster's bytes begin on the disk.

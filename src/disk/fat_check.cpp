@@ -36,7 +36,9 @@ std::string mark(Walk &walk, const std::vector<std::uint32_t> &chain,
 std::string walk_file(Walk &walk, const FolderEntry &entry, const std::vector<std::string> &names)
 {
     std::vector<std::uint32_t> chain;
-    if (std::string problem = read_chain(walk.volume, entry.first_cluster, chain); !problem.empty())
+    if (std::string problem = read_chain(walk.volume, entry.first_cluster,
+                                         clusters_for(walk.volume.geometry, entry.size), chain);
+        !problem.empty())
         return shown_path(walk.volume.drive, names) + ": " + problem + std::string(repair);
     if (chain.size() != clusters_for(walk.volume.geometry, entry.size))
         return shown_path(walk.volume.drive, names) + "'s clusters do not match its size" +
@@ -67,7 +69,8 @@ std::string meet_folder(Walk &walk, const FolderEntry &entry, std::vector<std::s
                std::string(repair);
     std::vector<std::uint32_t> chain;
     std::string problem = is_data_cluster(walk.volume.geometry, entry.first_cluster)
-                              ? read_chain(walk.volume, entry.first_cluster, chain)
+                              ? read_chain(walk.volume, entry.first_cluster,
+                                           most_folder_clusters(walk.volume.geometry), chain)
                               : "its entry names no cluster";
     if (!problem.empty())
         return damaged_folder(names, walk.volume, problem);

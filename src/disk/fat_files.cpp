@@ -25,7 +25,9 @@ std::string read_file(const FatVolume &volume, const FolderEntry &entry, std::ui
                       std::string &bytes)
 {
     std::vector<std::uint32_t> chain;
-    if (std::string problem = read_chain(volume, entry.first_cluster, chain); !problem.empty())
+    if (std::string problem = read_chain(volume, entry.first_cluster,
+                                         clusters_for(volume.geometry, entry.size), chain);
+        !problem.empty())
         return problem;
     const std::uint32_t cluster = volume.geometry.cluster;
     if (clusters_for(volume.geometry, entry.size) > chain.size())

@@ -52,7 +52,9 @@ std::string read_chained_folder(const FatVolume &volume, std::uint32_t first, Fo
     folder.first_cluster = first;
     folder.type = volume.geometry.type;
     std::vector<std::uint32_t> chain;
-    if (std::string problem = read_chain(volume, first, chain); !problem.empty())
+    if (std::string problem =
+            read_chain(volume, first, most_folder_clusters(volume.geometry), chain);
+        !problem.empty())
         return problem;
     folder.piece_bytes = volume.geometry.cluster;
     folder.clusters = chain;
@@ -70,6 +72,11 @@ std::string read_chained_folder(const FatVolume &volume, std::uint32_t first, Fo
 }
 
 } // namespace
+
+std::uint64_t most_folder_clusters(const FatGeometry &geometry)
+{
+    return most_folder_bytes / geometry.cluster;
+}
 
 std::string read_root_folder(const FatVolume &volume, Folder &folder)
 {

@@ -33,6 +33,9 @@ struct Folder {
     FatType type = FatType::fat16;       // the volume's
 };
 
+// The clusters the longest folder takes on the volume.
+std::uint64_t most_folder_clusters(const FatGeometry &geometry);
+
 // The root folder.
 std::string read_root_folder(const FatVolume &volume, Folder &folder);
 

@@ -212,7 +212,8 @@ std::string plan_write(const FatVolume &volume, const FoundFile &found,
     std::vector<std::uint32_t> old;
     bool grows = false;
     if (found.entry) {
-        if (std::string problem = read_chain(volume, found.entry->first_cluster, old);
+        if (std::string problem = read_chain(volume, found.entry->first_cluster,
+                                             clusters_for(volume.geometry, found.entry->size), old);
             !problem.empty())
             return problem;
         if (old.size() != clusters_for(volume.geometry, found.entry->size))

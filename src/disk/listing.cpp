@@ -50,19 +50,16 @@ std::string picture_report(const FatVolume &volume, const Picture &picture, Repo
         return shown + ": cannot be read: " + problem;
     if (!present)
         return shown + ": not present";
-    const StartupCheck check = check_picture(shown, bytes, std::nullopt);
+    std::optional<std::uint8_t> start;
     std::string line = shown + ": " + std::to_string(bytes.size()) + " bytes, ";
-    if (!check.shown) {
-        const std::string reason = check.tail.empty()
-                                       ? std::string("not a picture Windows shows")
-                                       : without_prefix(check.tail.front(), "problem: ");
+    if (const auto reason = unshown_reason(shown, bytes, start)) {
         if (picture.startup)
-            warnings.push_back("warning: the startup picture cannot show: " + reason);
-        return line + "not shown: " + reason;
+            warnings.push_back("warning: the startup picture cannot show: " + *reason);
+        return line + "not shown: " + *reason;
     }
     if (!picture.startup)
         return line + "shown, as a still picture";
-    return line + "shown, start colour " + std::to_string(check.start.value_or(0));
+    return line + "shown, start colour " + std::to_string(start.value_or(0));
 }
 
 std::string msdos_report(const FatVolume &volume, ReportLines &warnings)
@@ -85,6 +82,17 @@ std::string msdos_report(const FatVolume &volume, ReportLines &warnings)
 
 } // namespace
 
+std::optional<std::string> unshown_reason(const std::string &shown, std::string_view bytes,
+                                          std::optional<std::uint8_t> &start)
+{
+    const StartupCheck check = check_picture(shown, bytes, std::nullopt);
+    start = check.start;
+    if (check.shown)
+        return std::nullopt;
+    return check.tail.empty() ? std::string("not a picture Windows shows")
+                              : without_prefix(check.tail.front(), "problem: ");
+}
+
 DiskResult list_disk(const DiskRequest &request)
 {
     OpenVolume open;
@@ -94,6 +102,8 @@ DiskResult list_disk(const DiskRequest &request)
     DiskResult result;
     result.lines = volume_lines(request, open);
     ReportLines warnings;
+    if (open.held_elsewhere)
+        warnings.push_back(std::string(held_elsewhere_warning));
     for (const Picture &picture : pictures)
         result.lines.push_back(picture_report(open.volume, picture, warnings));
     result.lines.push_back(msdos_report(open.volume, warnings));

@@ -43,6 +43,9 @@ DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolum
     case ImageOpen::not_a_file:
         return image_problem(request, DiskStatus::refused, "not a regular file");
     }
+    // A reader takes no lock, but tells when a running machine may be
+    // changing what it reads.
+    open.held_elsewhere = access == ImageAccess::read && image_held_elsewhere(open.file);
     std::string problem;
     open.disk = open_disk(open.file, request.image, problem);
     if (problem.empty())

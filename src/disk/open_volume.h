@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // What a run of huespin-disk ends in, as its exit status.
 enum class DiskStatus {
@@ -37,7 +38,13 @@ struct OpenVolume {
     Disk disk;
     VolumeChoice choice;
     FatVolume volume;
+    bool held_elsewhere = false; // opened to read while another program holds a lock
 };
+
+// The warning of a read from an image another program holds a lock on.
+constexpr std::string_view held_elsewhere_warning =
+    "warning: another program holds a lock on the image, so its virtual machine may be "
+    "running: what is read may be stale or half written";
 
 // Opens the request's image and its volume; done, or why not.
 DiskResult open_volume(const DiskRequest &request, ImageAccess access, OpenVolume &open);

@@ -65,13 +65,30 @@ std::string place(const Entry &entry, std::uint64_t base_sector, std::uint64_t l
     return "";
 }
 
+// Whether a logical partition covers another's extended boot record,
+// which a write to it would overwrite.
+std::string covered_record(const std::vector<Partition> &partitions,
+                           const std::set<std::uint64_t> &records)
+{
+    for (const Partition &partition : partitions) {
+        const auto covered = records.lower_bound(partition.first / mbr_sector_size);
+        if (covered != records.end() &&
+            *covered * mbr_sector_size < partition.first + partition.size)
+            return "partition " + std::to_string(partition.number) +
+                   " covers an extended boot record";
+    }
+    return "";
+}
+
+// The logical partitions, numbered from 5 as Linux numbers them: only
+// the records that hold one count.
 std::string read_logical(const Disk &disk, const Partition &extended,
                          std::vector<Partition> &partitions)
 {
     const std::uint64_t extended_sector = extended.first / mbr_sector_size;
     std::set<std::uint64_t> visited;
     std::uint64_t ebr_sector = extended_sector;
-    for (unsigned number = 5;; ++number) {
+    for (unsigned number = 5;;) {
         if (visited.size() == most_logical_partitions)
             return "the chain of logical partitions is longer than " +
                    std::to_string(most_logical_partitions);
@@ -87,7 +104,7 @@ std::string read_logical(const Disk &disk, const Partition &extended,
         const Entry next = entry_at(sector, 1);
         if (logical.type != 0) {
             Partition partition;
-            partition.number = number;
+            partition.number = number++;
             std::string problem =
                 place(logical, ebr_sector, extended.first, extended.size, partition);
             if (!problem.empty())
@@ -95,7 +112,7 @@ std::string read_logical(const Disk &disk, const Partition &extended,
             partitions.push_back(partition);
         }
         if (!is_extended_type(next.type) || next.sectors == 0)
-            return "";
+            return covered_record(partitions, visited);
         Partition link;
         if (std::string problem = place(next, extended_sector, extended.first, extended.size, link);
             !problem.empty())

@@ -38,6 +38,12 @@ DiskResult on_drive(const DiskRequest &request, const DosPath &path, OpenVolume 
     return {};
 }
 
+// What a write that failed part way left, and what to do.
+std::string partly_written(const std::string &shown)
+{
+    return "; the image may be partly written, and " + shown + " damaged: put it again";
+}
+
 // Writes bytes over the file, planned and checked first.
 DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPath &path,
                       std::string_view bytes)
@@ -52,15 +58,21 @@ DiskResult write_file(const DiskRequest &request, OpenVolume &open, const DosPat
     if (std::string failure = carry_out(open.volume, found, path.names, bytes, plan);
         !failure.empty())
         return image_problem(request, DiskStatus::failed,
-                             failure + "; the image may be partly written, and " +
-                                 shown_path(open.volume.drive, path.names) +
-                                 " damaged: put it again");
+                             failure + partly_written(shown_path(open.volume.drive, path.names)));
     DiskResult result;
+    const std::string shown = shown_path(open.volume.drive, path.names);
     result.lines = volume_lines(request, open);
-    result.lines.push_back("wrote " + shown_path(open.volume.drive, path.names) + ", " +
-                           std::to_string(bytes.size()) + " bytes" +
+    result.lines.push_back("wrote " + shown + ", " + std::to_string(bytes.size()) + " bytes" +
                            (found.entry ? "" : ", a new file"));
-    return finish_writing(request, open, result);
+    std::optional<std::uint8_t> start;
+    if (picture_name_of(shown_short_name(path.names.back())))
+        if (const auto reason = unshown_reason(shown, bytes, start))
+            result.lines.push_back("warning: Windows cannot show " + shown + ": " + *reason);
+    // The last sync failing leaves the same doubt as a write failing.
+    result = finish_writing(request, open, result);
+    if (result.status == DiskStatus::failed)
+        result.problem += partly_written(shown);
+    return result;
 }
 
 } // namespace
@@ -86,7 +98,10 @@ DiskResult get_from_disk(const DiskRequest &request, std::string_view name, std:
         problem = read_file(open.volume, *found.entry, largest_copied_file, bytes);
     if (!problem.empty())
         return image_problem(request, problem_status(open), problem);
-    return {};
+    DiskResult result;
+    if (open.held_elsewhere)
+        result.lines.push_back(std::string(held_elsewhere_warning));
+    return result;
 }
 
 DiskResult put_on_disk(const DiskRequest &request, std::string_view name, std::string_view bytes)

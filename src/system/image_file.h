@@ -52,6 +52,13 @@ bool read_image(const ImageFile &file, std::uint64_t offset, char *buffer, std::
 bool write_image(ImageFile &file, std::uint64_t offset, const char *bytes, std::size_t size,
                  std::string &error);
 
+// Whether another program holds a lock on any part of the open file (a
+// running virtual machine), found without taking one: POSIX tests for a
+// conflicting fcntl lock and tries a flock(2) lock it drops at once;
+// Windows tries LockFileEx(LOCKFILE_FAIL_IMMEDIATELY) and UnlockFileEx.
+// False when nothing is held or the system cannot tell.
+bool image_held_elsewhere(const ImageFile &file);
+
 // Puts everything written on the storage.
 bool sync_image(ImageFile &file, std::string &error);
 

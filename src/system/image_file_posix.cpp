@@ -165,6 +165,30 @@ bool write_image(ImageFile &file, std::uint64_t offset, const char *bytes, std::
     return true;
 }
 
+bool image_held_elsewhere(const ImageFile &file)
+{
+    const int fd = descriptor(file);
+    struct flock probe {
+    };
+    probe.l_type = F_WRLCK; // conflicts with a read lock as well
+    probe.l_whence = SEEK_SET;
+    // F_OFD_GETLK sees the locks of every other description, this
+    // program's own included; older kernels have only F_GETLK.
+    int got = fcntl(fd, F_OFD_GETLK, &probe);
+    if (got == -1 && errno == EINVAL) {
+        probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        got = fcntl(fd, F_GETLK, &probe);
+    }
+    if (got == 0 && probe.l_type != F_UNLCK)
+        return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) == -1)
+        return errno == EWOULDBLOCK;
+    (void)flock(fd, LOCK_UN);
+    return false;
+}
+
 bool sync_image(ImageFile &file, std::string &error)
 {
     while (fdatasync(descriptor(file)) == -1) {
