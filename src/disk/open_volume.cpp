@@ -69,7 +69,7 @@ ReportLines volume_lines(const DiskRequest &request, const OpenVolume &open)
                                   ? std::string("the whole image")
                                   : "partition " + std::to_string(open.choice.number);
     return {"image: " + shown_name(request.image) + ", " +
-                std::string(format_name(open.disk.format)) + ", " + std::to_string(open.disk.size) +
+                container_name(open.disk) + ", " + std::to_string(open.disk.size) +
                 " bytes",
             "volume: " + where + ", " + fat_name(open.volume.geometry.type) + ", " +
                 std::to_string(open.choice.size) + " bytes from byte " +

@@ -1,0 +1,28 @@
+// VHD, the container of Virtual PC, Hyper-V, 86Box and PCem: a fixed one
+// is the disk followed by a 512-byte footer; a dynamic one begins with a
+// copy of the footer, then a dynamic header and a block allocation table
+// of big-endian sector numbers, each block a sector bitmap then the data.
+#ifndef HUESPIN_DISK_VHD_H
+#define HUESPIN_DISK_VHD_H
+
+#include "disk/blocks.h"
+#include "disk/disk.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Reads and checks the VHD in disk.file: its footer and, for a dynamic
+// one, its header and table; sets the disk's size and block map, or
+// says what does not add up.
+std::string open_vhd(Disk &disk);
+
+bool vhd_allocated(std::uint32_t entry);
+std::uint64_t vhd_block_data(const BlockMap &map, std::uint32_t entry);
+
+// Allocates block where the footer is, writes the part into it, puts the
+// footer after it, and only then, the file synced, points the table at
+// it.
+bool add_vhd_block(Disk &disk, std::size_t block, const BlockPart &part, std::string &error);
+
+#endif
