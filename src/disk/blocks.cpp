@@ -11,12 +11,21 @@
 namespace
 {
 
-// Where in the file the data of an allocated block begins; the
-// container's rule.
-std::uint64_t block_data(const Disk &disk, std::uint32_t entry)
+bool read_allocated(const Disk &disk, std::uint32_t entry, const BlockPart &part, char *buffer,
+                    std::string &error)
 {
-    return disk.format == ImageFormat::vhd ? vhd_block_data(disk.map, entry)
-                                           : vdi_block_data(disk.map, entry);
+    if (disk.format == ImageFormat::vhd)
+        return read_vhd_part(disk, entry, part, buffer, error);
+    return read_image(*disk.file, vdi_block_data(disk.map, entry) + part.offset, buffer, part.size,
+                      error);
+}
+
+bool write_allocated(Disk &disk, std::uint32_t entry, const BlockPart &part, std::string &error)
+{
+    if (disk.format == ImageFormat::vhd)
+        return write_vhd_part(disk, entry, part, error);
+    return write_image(*disk.file, vdi_block_data(disk.map, entry) + part.offset, part.bytes,
+                       part.size, error);
 }
 
 bool allocated(const Disk &disk, std::uint32_t entry)
@@ -49,7 +58,7 @@ bool read_blocks(const Disk &disk, std::uint64_t offset, char *buffer, std::size
         const std::uint32_t entry = map.entries[block];
         if (!allocated(disk, entry))
             std::memset(buffer, 0, part);
-        else if (!read_image(*disk.file, block_data(disk, entry) + in_block, buffer, part, error))
+        else if (!read_allocated(disk, entry, {in_block, nullptr, part}, buffer, error))
             return false;
         offset += part;
         buffer += part;
@@ -68,10 +77,9 @@ bool write_blocks(Disk &disk, std::uint64_t offset, const char *bytes, std::size
         const auto part =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, map.block_size - in_block));
         const std::uint32_t entry = map.entries[block];
-        const bool written =
-            allocated(disk, entry)
-                ? write_image(*disk.file, block_data(disk, entry) + in_block, bytes, part, error)
-                : add_block(disk, block, {in_block, bytes, part}, error);
+        const bool written = allocated(disk, entry)
+                                 ? write_allocated(disk, entry, {in_block, bytes, part}, error)
+                                 : add_block(disk, block, {in_block, bytes, part}, error);
         if (!written)
             return false;
         offset += part;

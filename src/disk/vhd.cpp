@@ -147,6 +147,39 @@ std::string open_dynamic(Disk &disk, const std::string &footer, std::uint64_t da
     return check_blocks(map, header_at, data_end);
 }
 
+std::uint64_t block_data(const BlockMap &map, std::uint32_t entry)
+{
+    return entry * sector + map.vhd_bitmap;
+}
+
+// The bytes of a block's bitmap that hold the bits of the part's sectors,
+// the first of them at sector first_byte * 8.
+struct Bits {
+    std::uint64_t first_byte = 0;
+    std::string bytes;
+};
+
+bool read_bits(const Disk &disk, std::uint32_t entry, const BlockPart &part, Bits &bits,
+               std::string &error)
+{
+    const std::uint64_t last_sector = (part.offset + part.size - 1) / sector;
+    bits.first_byte = part.offset / sector / 8;
+    bits.bytes.assign(static_cast<std::size_t>(last_sector / 8 - bits.first_byte + 1), '\0');
+    return read_image(*disk.file, entry * sector + bits.first_byte, bits.bytes.data(),
+                      bits.bytes.size(), error);
+}
+
+// Sector number's bit, the first sector's the byte's highest.
+char &bit_byte(Bits &bits, std::uint64_t number)
+{
+    return bits.bytes[static_cast<std::size_t>(number / 8 - bits.first_byte)];
+}
+
+unsigned char bit_mask(std::uint64_t number)
+{
+    return static_cast<unsigned char>(0x80U >> (number % 8));
+}
+
 } // namespace
 
 std::string open_vhd(Disk &disk)
@@ -171,9 +204,42 @@ bool vhd_allocated(std::uint32_t entry)
     return entry != unallocated;
 }
 
-std::uint64_t vhd_block_data(const BlockMap &map, std::uint32_t entry)
+bool read_vhd_part(const Disk &disk, std::uint32_t entry, const BlockPart &part, char *buffer,
+                   std::string &error)
 {
-    return entry * sector + map.vhd_bitmap;
+    Bits bits;
+    if (!read_image(*disk.file, block_data(disk.map, entry) + part.offset, buffer, part.size,
+                    error) ||
+        !read_bits(disk, entry, part, bits, error))
+        return false;
+    const std::uint64_t end = part.offset + part.size;
+    for (std::uint64_t number = part.offset / sector; number * sector < end; ++number) {
+        if ((static_cast<unsigned char>(bit_byte(bits, number)) & bit_mask(number)) != 0)
+            continue;
+        const std::uint64_t from = std::max(number * sector, part.offset);
+        const std::uint64_t to = std::min(number * sector + sector, end);
+        std::fill(buffer + (from - part.offset), buffer + (to - part.offset), '\0');
+    }
+    return true;
+}
+
+bool write_vhd_part(Disk &disk, std::uint32_t entry, const BlockPart &part, std::string &error)
+{
+    Bits bits;
+    if (!write_image(*disk.file, block_data(disk.map, entry) + part.offset, part.bytes, part.size,
+                     error) ||
+        !read_bits(disk, entry, part, bits, error))
+        return false;
+    const std::string before = bits.bytes;
+    const std::uint64_t end = part.offset + part.size;
+    for (std::uint64_t number = part.offset / sector; number * sector < end; ++number)
+        bit_byte(bits, number) = static_cast<char>(
+            static_cast<unsigned char>(bit_byte(bits, number)) | bit_mask(number));
+    if (bits.bytes == before)
+        return true;
+    return sync_image(*disk.file, error) &&
+           write_image(*disk.file, entry * sector + bits.first_byte, bits.bytes.data(),
+                       bits.bytes.size(), error);
 }
 
 bool add_vhd_block(Disk &disk, std::size_t block, const BlockPart &part, std::string &error)

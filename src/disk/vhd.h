@@ -18,7 +18,13 @@
 std::string open_vhd(Disk &disk);
 
 bool vhd_allocated(std::uint32_t entry);
-std::uint64_t vhd_block_data(const BlockMap &map, std::uint32_t entry);
+
+// Reads or writes a part of the allocated block at entry. A sector whose
+// bit in the block's bitmap is clear holds no data and reads as zeros; a
+// write sets the bits of the sectors it wrote, after their data, synced.
+bool read_vhd_part(const Disk &disk, std::uint32_t entry, const BlockPart &part, char *buffer,
+                   std::string &error);
+bool write_vhd_part(Disk &disk, std::uint32_t entry, const BlockPart &part, std::string &error);
 
 // Allocates block where the footer is, writes the part into it, puts the
 // footer after it, and only then, the file synced, points the table at
