@@ -41,9 +41,16 @@ bool add_block(Disk &disk, std::size_t block, const BlockPart &part, std::string
 
 } // namespace
 
-bool sane_block_size(std::uint64_t size, std::uint64_t smallest)
+std::string block_size_problem(std::string_view container, std::uint64_t size,
+                               std::uint64_t smallest)
 {
-    return size >= smallest && size <= largest_block && (size & (size - 1)) == 0;
+    constexpr std::uint64_t largest = std::uint64_t{32} << 20;
+    if (size >= smallest && size <= largest && (size & (size - 1)) == 0)
+        return {};
+    const std::string from = smallest < 1024 ? std::to_string(smallest) + " bytes"
+                                             : std::to_string(smallest >> 10) + " KiB";
+    return "its " + std::string(container) + " block size is not a power of two from " + from +
+           " to " + std::to_string(largest >> 20) + " MiB";
 }
 
 bool read_blocks(const Disk &disk, std::uint64_t offset, char *buffer, std::size_t size,
@@ -107,6 +114,5 @@ bool write_new_block(Disk &disk, std::uint64_t at, std::uint64_t length, const B
                          error))
             return false;
     }
-    disk.map.file_size = std::max(disk.map.file_size, at + length);
     return true;
 }

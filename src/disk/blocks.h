@@ -10,13 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-// The largest block a container may have: sizes, offsets and a new
-// block's writes stay within reason whatever the header says.
-constexpr std::uint64_t largest_block = std::uint64_t{256} << 20;
-
-// Whether size is a power of two from smallest to largest_block.
-bool sane_block_size(std::uint64_t size, std::uint64_t smallest);
+// Why the container's block size will not do, if it will not: it must be
+// a power of two from smallest to 32 MiB, so that a new block's writes
+// stay within reason whatever the header says. container is "VHD" or
+// "VDI".
+std::string block_size_problem(std::string_view container, std::uint64_t size,
+                               std::uint64_t smallest);
 
 // Reads or writes size bytes at the disk's offset, checked by the caller
 // to lie inside the disk.

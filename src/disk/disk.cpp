@@ -84,7 +84,7 @@ ImageFormat image_format(const ImageFile &file, std::string &error)
 
 std::string container_name(const Disk &disk)
 {
-    const std::string name(format_name(disk.format));
+    std::string name(format_name(disk.format));
     if (disk.format != ImageFormat::vhd && disk.format != ImageFormat::vdi)
         return name;
     return name + (disk.dynamic ? ", dynamic" : ", fixed");

@@ -29,8 +29,7 @@ struct BlockMap {
     std::uint64_t block_size = 0; // bytes of the disk per block
     std::uint64_t map_offset = 0; // where the entries are in the file
     std::vector<std::uint32_t> entries;
-    std::uint64_t file_size = 0;     // the file's size now, grown by new blocks
-    std::uint64_t next_block = 0;    // where in the file a new block goes
+    std::uint64_t next_block = 0;    // VHD: where in the file a new block goes
     std::uint64_t vdi_data = 0;      // VDI: the file offset of block 0
     std::uint32_t vdi_allocated = 0; // VDI: blocks in the file
     std::uint64_t vhd_bitmap = 0;    // VHD: bytes of sector bitmap before each block

@@ -52,8 +52,8 @@ std::string check_header(std::string_view header, std::uint64_t file_size)
     const std::uint64_t blocks = field(header, 384);
     if (field(header, 72) < header_size || field(header, 360) != 512 || field(header, 380) != 0)
         return "its VDI header has fields huespin-disk does not know";
-    if (!sane_block_size(block_size, 4096))
-        return "its VDI block size is not a power of two from 4 KiB to 256 MiB";
+    if (std::string problem = block_size_problem("VDI", block_size, 4096); !problem.empty())
+        return problem;
     if (map_at < header_start + field(header, 72) || !within(map_at, blocks * 4, data_at))
         return "its VDI block map overlaps its header or its data";
     if (disk_size(header) > blocks * block_size)
@@ -98,7 +98,6 @@ std::string open_vdi(Disk &disk)
     map.map_offset = field(header, 340);
     map.vdi_data = field(header, 344);
     map.vdi_allocated = static_cast<std::uint32_t>(field(header, allocated_field));
-    map.file_size = disk.file->size;
     const auto count = static_cast<std::size_t>(field(header, 384));
     std::string table(count * 4, '\0');
     if (!read_image(*disk.file, map.map_offset, table.data(), table.size(), error)) {

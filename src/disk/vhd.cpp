@@ -76,17 +76,19 @@ std::string check_header(std::string_view header, std::uint64_t data_end)
         return "its VHD dynamic header is missing";
     if (!checksum_right(header, 36))
         return "its VHD dynamic header's checksum is wrong";
-    if (!sane_block_size(big_endian(header, 32, 4), sector))
-        return "its VHD block size is not a power of two from 512 bytes to 256 MiB";
+    if (std::string problem = block_size_problem("VHD", big_endian(header, 32, 4), sector);
+        !problem.empty())
+        return problem;
     if (!within(big_endian(header, 16, 8), big_endian(header, 28, 4) * 4, data_end))
         return "its VHD block allocation table lies past the end of the file";
     return {};
 }
 
 // Whether two spans of the file share a byte.
-bool overlap(std::uint64_t first, std::uint64_t size, std::uint64_t other, std::uint64_t other_size)
+bool overlap(std::uint64_t first, std::uint64_t length, std::uint64_t other,
+             std::uint64_t other_length)
 {
-    return first < other + other_size && other < first + size;
+    return first < other + other_length && other < first + length;
 }
 
 // Every allocated block inside the file, clear of the metadata and of
@@ -141,7 +143,6 @@ std::string open_dynamic(Disk &disk, const std::string &footer, std::uint64_t da
     const std::uint64_t bits = map.block_size / sector;
     map.vhd_bitmap = (bits / 8 + sector - 1) / sector * sector;
     map.vhd_footer = footer;
-    map.file_size = disk.file->size;
     map.next_block = (data_end + sector - 1) / sector * sector;
     disk.dynamic = true;
     return check_blocks(map, header_at, data_end);
@@ -266,6 +267,5 @@ bool add_vhd_block(Disk &disk, std::size_t block, const BlockPart &part, std::st
         return false;
     map.entries[block] = static_cast<std::uint32_t>(at / sector);
     map.next_block = end;
-    map.file_size = end + footer_size;
     return true;
 }

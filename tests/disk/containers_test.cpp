@@ -1,62 +1,16 @@
 // huespin-disk on VHD and VDI images, fixed and dynamic, made by qemu-img
 // from raw ones: each command does to the disk inside exactly what it does
 // to the raw image, a write into blocks the container has not allocated
-// allocates them, and a container that does not add up is refused with
-// the image unchanged.
+// allocates them, and a VHD's sector bitmap is read and kept.
 #include "support/container_images.h"
 
-#include <functional>
+#include <tuple>
 
 namespace
 {
 
 constexpr std::uint64_t mib = std::uint64_t{1} << 20;
 const std::string logo_entry_name = "LOGO    SYS";
-
-std::uint32_t big_endian(const std::string &bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value = (value << 8U) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-void put_big_endian(std::string &bytes, std::size_t at, std::uint32_t value)
-{
-    for (std::size_t i = 4; i > 0; --i, value >>= 8U)
-        bytes[at + i - 1] = static_cast<char>(value & 0xffU);
-}
-
-std::uint32_t little_endian(const std::string &bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i > 0; --i)
-        value = (value << 8U) | static_cast<unsigned char>(bytes[at + i - 1]);
-    return value;
-}
-
-void put_little_endian(std::string &bytes, std::size_t at, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i, value >>= 8U)
-        bytes[at + i] = static_cast<char>(value & 0xffU);
-}
-
-// A 16 MiB disk with one FAT16 partition from 1 MiB; 4 MiB of zeros in
-// ZEROS.BIN first, which qemu-img leaves out of a dynamic container, so
-// that what comes after lies in blocks it has not allocated; and LOGO.SYS
-// if logo is not empty.
-VolumeSpan make_disk(const TempDir &dir, const std::string &image, const std::string &logo)
-{
-    const VolumeSpan volume = make_partitioned(
-        image, 16, "label: dos\nstart=2048, type=6, bootable\n", {mib, 15 * mib}, 16);
-    write_file(dir.file("ZEROS.BIN"), std::string(4 * mib, '\0'));
-    mcopy_in(image, volume, dir.file("ZEROS.BIN"), "::/ZEROS.BIN");
-    if (!logo.empty()) {
-        write_file(dir.file("OLD.SYS"), logo);
-        mcopy_in(image, volume, dir.file("OLD.SYS"), "::/LOGO.SYS");
-    }
-    return volume;
-}
 
 // Whether every offset at which two raw disks differ lies in the dates
 // and times of LOGO.SYS's entry, which the runs wrote each at its own
@@ -118,7 +72,7 @@ TEST_P(Containers, ChangeTheDiskInsideAsARawImageIsChanged)
     const TempDir dir;
     const std::string raw = dir.file("disk.img");
     const std::string image = dir.file("disk.container");
-    const VolumeSpan volume = make_disk(dir, raw, command.logo);
+    const VolumeSpan volume = make_container_disk(dir, raw, command.logo);
     convert_to(container, raw, image);
     const std::string container_before = read_image(image);
     write_file(dir.file("LOGO.SYS"), startup_picture(236));
@@ -164,29 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::ValuesIn(commands())),
     case_name);
 
-constexpr std::size_t vhd_header = 512; // where qemu-img puts it
-constexpr std::size_t vhd_footer_checksum = 64;
-constexpr std::size_t vhd_header_checksum = 36;
-
-std::size_t vhd_table(const std::string &image)
-{
-    return big_endian(image, vhd_header + 20);
-}
-
-void mend_vhd_header(std::string &image)
-{
-    mend_vhd_checksum(image, vhd_header, 1024, vhd_header_checksum);
-}
-
-// Sets a field of both the VHD's footers, their checksums mended.
-void set_vhd_footers(std::string &image, std::size_t field, std::uint32_t value)
-{
-    for (const std::size_t at : {std::size_t{0}, image.size() - 512}) {
-        put_big_endian(image, at + field, value);
-        mend_vhd_checksum(image, at, 512, vhd_footer_checksum);
-    }
-}
-
 // A dynamic VHD's sector bitmap says which sectors of a block hold data:
 // qemu-img sets every bit, other programs only those written.
 TEST(VhdSectorBitmap, ASectorWithoutItsBitReadsAsZerosAndAWriteSetsIt)
@@ -197,18 +128,18 @@ TEST(VhdSectorBitmap, ASectorWithoutItsBitReadsAsZerosAndAWriteSetsIt)
     const std::string raw = dir.file("disk.img");
     const std::string image = dir.file("disk.vhd");
     const std::string logo = startup_picture(236);
-    const VolumeSpan volume = make_disk(dir, raw, logo);
+    const VolumeSpan volume = make_container_disk(dir, raw, logo);
     convert_to(Container::vhd_dynamic, raw, image);
     std::string bytes = read_image(image);
     const std::size_t data = bytes.find(logo.substr(0, 4096));
     ASSERT_NE(data, std::string::npos);
     // LOGO.SYS lies after ZEROS.BIN, in a block of nothing else; its
     // bitmap is the sector before the block's data.
-    const std::size_t table = vhd_table(bytes);
+    const std::size_t table = qemu_vhd_table(bytes);
     std::size_t bitmap = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-        const std::size_t start = std::size_t{big_endian(bytes, table + i * 4)} * 512;
-        if (big_endian(bytes, table + i * 4) != 0xffffffff && start < data &&
+        const std::size_t start = std::size_t{read_be32(bytes, table + i * 4)} * 512;
+        if (read_be32(bytes, table + i * 4) != 0xffffffff && start < data &&
             data < start + 512 + 2 * mib)
             bitmap = start;
     }
@@ -232,145 +163,5 @@ TEST(VhdSectorBitmap, ASectorWithoutItsBitReadsAsZerosAndAWriteSetsIt)
     EXPECT_TRUE(fsck_clean(back, volume));
     EXPECT_TRUE(same_bytes(mtype(back, volume, "::/LOGO.SYS"), logo));
 }
-
-// A hostile container: qemu-img's made to lie in one field.
-struct Hostile : NamedRow {
-    Container container = Container::vhd_dynamic;
-    std::function<void(std::string &image)> damage;
-    std::string message; // after "huespin-disk: IMAGE: "
-};
-
-std::size_t vdi_map(const std::string &image)
-{
-    return little_endian(image, 340);
-}
-
-std::vector<Hostile> hostiles()
-{
-    using C = Container;
-    return {
-        {{"vhd_table_past_the_file"},
-         C::vhd_dynamic,
-         [](std::string &image) {
-             put_big_endian(image, vhd_header + 28, 0x01000000);
-             mend_vhd_header(image);
-         },
-         "its VHD block allocation table lies past the end of the file"},
-        {{"vhd_block_past_the_file"},
-         C::vhd_dynamic,
-         [](std::string &image) { put_big_endian(image, vhd_table(image), 0x00ffff00); },
-         "its VHD block allocation table points past the end of the file"},
-        {{"vhd_block_on_the_headers"},
-         C::vhd_dynamic,
-         [](std::string &image) { put_big_endian(image, vhd_table(image), 1); },
-         "its VHD block allocation table points into the headers"},
-        {{"vhd_two_blocks_in_one_place"},
-         C::vhd_dynamic,
-         [](std::string &image) {
-             put_big_endian(image, vhd_table(image) + 4, big_endian(image, vhd_table(image)));
-         },
-         "its VHD block allocation table puts two blocks in one place"},
-        {{"vhd_footer_checksum"},
-         C::vhd_dynamic,
-         [](std::string &image) { image[image.size() - 100] ^= 1; },
-         "its VHD footer's checksum is wrong"},
-        {{"vhd_fixed_footer_checksum"},
-         C::vhd_fixed,
-         [](std::string &image) { image[image.size() - 512 + 48] ^= 1; },
-         "its VHD footer's checksum is wrong"},
-        {{"vhd_footer_copy_differs"},
-         C::vhd_dynamic,
-         [](std::string &image) {
-             image[100] ^= 1;
-             mend_vhd_checksum(image, 0, 512, vhd_footer_checksum);
-         },
-         "its VHD footer and the copy at its start differ"},
-        {{"vhd_header_checksum"},
-         C::vhd_dynamic,
-         [](std::string &image) { image[vhd_header + 600] ^= 1; },
-         "its VHD dynamic header's checksum is wrong"},
-        {{"vhd_block_size_absurd"},
-         C::vhd_dynamic,
-         [](std::string &image) {
-             put_big_endian(image, vhd_header + 32, 3 * mib);
-             mend_vhd_header(image);
-         },
-         "its VHD block size is not a power of two from 512 bytes to 256 MiB"},
-        {{"vhd_differencing"},
-         C::vhd_dynamic,
-         [](std::string &image) { set_vhd_footers(image, 60, 4); },
-         "it is a differencing VHD, which holds only the changes to a parent image; merge it "
-         "into its parent first"},
-        {{"vhd_fixed_larger_than_its_file"},
-         C::vhd_fixed,
-         [](std::string &image) {
-             put_big_endian(image, image.size() - 512 + 40 + 8, 1);
-             mend_vhd_checksum(image, image.size() - 512, 512, vhd_footer_checksum);
-         },
-         "its VHD footer gives a disk larger than the file"},
-        {{"vdi_block_past_the_file"},
-         C::vdi_dynamic,
-         [](std::string &image) { put_little_endian(image, vdi_map(image), 100); },
-         "its VDI block map points past the end of the file"},
-        {{"vdi_two_blocks_in_one_place"},
-         C::vdi_dynamic,
-         [](std::string &image) {
-             put_little_endian(image, vdi_map(image) + 4, little_endian(image, vdi_map(image)));
-         },
-         "its VDI block map puts two blocks in one place"},
-        {{"vdi_blocks_past_the_file"},
-         C::vdi_fixed,
-         [](std::string &image) { image.resize(image.size() - 512); },
-         "its VDI blocks lie past the end of the file"},
-        {{"vdi_map_on_the_data"},
-         C::vdi_dynamic,
-         [](std::string &image) { put_little_endian(image, 340, little_endian(image, 344) - 4); },
-         "its VDI block map overlaps its header or its data"},
-        {{"vdi_block_size_absurd"},
-         C::vdi_dynamic,
-         [](std::string &image) { put_little_endian(image, 376, 3 * mib); },
-         "its VDI block size is not a power of two from 4 KiB to 256 MiB"},
-        {{"vdi_disk_larger_than_its_map"},
-         C::vdi_dynamic,
-         [](std::string &image) { put_little_endian(image, 372, 1); },
-         "its VDI block map is too short for the disk"},
-        {{"vdi_undo"},
-         C::vdi_dynamic,
-         [](std::string &image) { put_little_endian(image, 76, 3); },
-         "it is a VDI of changes to another image (undo or differencing); merge it into its "
-         "parent first"},
-    };
-}
-
-class HostileContainers : public testing::TestWithParam<Hostile>
-{
-};
-
-TEST_P(HostileContainers, AreRefusedAndLeftAsTheyWere)
-{
-    if (container_tools_lacking())
-        return;
-    const TempDir dir;
-    const std::string raw = dir.file("disk.img");
-    const std::string image = dir.file("disk.container");
-    make_disk(dir, raw, startup_picture(236));
-    convert_to(GetParam().container, raw, image);
-    std::string bytes = read_image(image);
-    GetParam().damage(bytes);
-    write_file(image, bytes);
-    write_file(dir.file("LOGO.SYS"), startup_picture(0));
-    for (const std::vector<std::string> &command :
-         {std::vector<std::string>{}, {"put", dir.file("LOGO.SYS")}, {"colour"}}) {
-        std::vector<std::string> args{image};
-        args.insert(args.end(), command.begin(), command.end());
-        const ChildRun run = run_disk(args);
-        EXPECT_EQ(run.exit_code, 1);
-        EXPECT_EQ(run.err, line("huespin-disk: " + image + ": " + GetParam().message));
-        EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(same_bytes(read_image(image), bytes));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Disk, HostileContainers, testing::ValuesIn(hostiles()), row_name);
 
 } // namespace

@@ -52,13 +52,60 @@ void convert_to_raw(Container container, const std::string &path, const std::str
     run_tool({"qemu-img", "convert", "-f", vhd ? "vpc" : "vdi", "-O", "raw", path, raw});
 }
 
+VolumeSpan make_container_disk(const TempDir &dir, const std::string &image,
+                               const std::string &logo)
+{
+    constexpr std::uint64_t mib = std::uint64_t{1} << 20;
+    const VolumeSpan volume = make_partitioned(
+        image, 16, "label: dos\nstart=2048, type=6, bootable\n", {mib, 15 * mib}, 16);
+    write_file(dir.file("ZEROS.BIN"), std::string(4 * mib, '\0'));
+    mcopy_in(image, volume, dir.file("ZEROS.BIN"), "::/ZEROS.BIN");
+    if (!logo.empty()) {
+        write_file(dir.file("OLD.SYS"), logo);
+        mcopy_in(image, volume, dir.file("OLD.SYS"), "::/LOGO.SYS");
+    }
+    return volume;
+}
+
+std::uint32_t read_be32(const std::string &bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8U) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void write_be32(std::string &bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 4; i > 0; --i, value >>= 8U)
+        bytes[at + i - 1] = static_cast<char>(value & 0xffU);
+}
+
+std::uint32_t read_le32(const std::string &bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i > 0; --i)
+        value = (value << 8U) | static_cast<unsigned char>(bytes[at + i - 1]);
+    return value;
+}
+
+void write_le32(std::string &bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i, value >>= 8U)
+        bytes[at + i] = static_cast<char>(value & 0xffU);
+}
+
+std::size_t qemu_vhd_table(const std::string &image)
+{
+    // The header's table offset is 64 bits; qemu-img's fits in the low 32.
+    return read_be32(image, qemu_vhd_header + 20);
+}
+
 void mend_vhd_checksum(std::string &image, std::size_t offset, std::size_t size, std::size_t field)
 {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < size; ++i)
         if (i < field || i >= field + 4)
             sum += static_cast<unsigned char>(image[offset + i]);
-    sum = ~sum;
-    for (std::size_t i = 0; i < 4; ++i)
-        image[offset + field + i] = static_cast<char>((sum >> (8 * (3 - i))) & 0xffU);
+    write_be32(image, offset + field, ~sum);
 }
