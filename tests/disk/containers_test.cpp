@@ -4,6 +4,7 @@
 // allocates them, and a VHD's sector bitmap is read and kept.
 #include "support/container_images.h"
 
+#include <cctype>
 #include <tuple>
 
 namespace
@@ -55,9 +56,12 @@ std::vector<Command> commands()
 
 std::string case_name(const testing::TestParamInfo<Case> &info)
 {
-    const std::string containers[] = {"vhd_fixed", "vhd_dynamic", "vdi_fixed", "vdi_dynamic"};
-    return containers[static_cast<int>(std::get<0>(info.param))] + "_" +
-           std::get<1>(info.param).name;
+    // "VHD, fixed" as vhd_fixed.
+    std::string name;
+    for (const char c : container_name(std::get<0>(info.param)))
+        if (c != ',')
+            name += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name + "_" + std::get<1>(info.param).name;
 }
 
 class Containers : public testing::TestWithParam<Case>
