@@ -181,6 +181,11 @@ unsigned char bit_mask(std::uint64_t number)
     return static_cast<unsigned char>(0x80U >> (number % 8));
 }
 
+bool has_bit(Bits &bits, std::uint64_t number)
+{
+    return (static_cast<unsigned char>(bit_byte(bits, number)) & bit_mask(number)) != 0;
+}
+
 } // namespace
 
 std::string open_vhd(Disk &disk)
@@ -215,7 +220,7 @@ bool read_vhd_part(const Disk &disk, std::uint32_t entry, const BlockPart &part,
         return false;
     const std::uint64_t end = part.offset + part.size;
     for (std::uint64_t number = part.offset / sector; number * sector < end; ++number) {
-        if ((static_cast<unsigned char>(bit_byte(bits, number)) & bit_mask(number)) != 0)
+        if (has_bit(bits, number))
             continue;
         const std::uint64_t from = std::max(number * sector, part.offset);
         const std::uint64_t to = std::min(number * sector + sector, end);
@@ -227,13 +232,27 @@ bool read_vhd_part(const Disk &disk, std::uint32_t entry, const BlockPart &part,
 bool write_vhd_part(Disk &disk, std::uint32_t entry, const BlockPart &part, std::string &error)
 {
     Bits bits;
-    if (!write_image(*disk.file, block_data(disk.map, entry) + part.offset, part.bytes, part.size,
-                     error) ||
-        !read_bits(disk, entry, part, bits, error))
+    if (!read_bits(disk, entry, part, bits, error))
+        return false;
+    const std::uint64_t data = block_data(disk.map, entry);
+    const std::uint64_t end = part.offset + part.size;
+    const std::uint64_t first = part.offset / sector;
+    const std::uint64_t last = (end - 1) / sector;
+    // A sector without its bit reads as zeros: what the write leaves of
+    // it must be zeros too once the bit is set.
+    const std::string zeros(sector, '\0');
+    if (!has_bit(bits, first) && part.offset > first * sector &&
+        !write_image(*disk.file, data + first * sector, zeros.data(),
+                     static_cast<std::size_t>(part.offset - first * sector), error))
+        return false;
+    if (!has_bit(bits, last) && end < (last + 1) * sector &&
+        !write_image(*disk.file, data + end, zeros.data(),
+                     static_cast<std::size_t>((last + 1) * sector - end), error))
+        return false;
+    if (!write_image(*disk.file, data + part.offset, part.bytes, part.size, error))
         return false;
     const std::string before = bits.bytes;
-    const std::uint64_t end = part.offset + part.size;
-    for (std::uint64_t number = part.offset / sector; number * sector < end; ++number)
+    for (std::uint64_t number = first; number <= last; ++number)
         bit_byte(bits, number) = static_cast<char>(
             static_cast<unsigned char>(bit_byte(bits, number)) | bit_mask(number));
     if (bits.bytes == before)

@@ -21,7 +21,8 @@ bool vhd_allocated(std::uint32_t entry);
 
 // Reads or writes a part of the allocated block at entry. A sector whose
 // bit in the block's bitmap is clear holds no data and reads as zeros; a
-// write sets the bits of the sectors it wrote, after their data, synced.
+// write sets the bits of the sectors it wrote, after their data (the
+// rest of such a sector zeros), synced.
 bool read_vhd_part(const Disk &disk, std::uint32_t entry, const BlockPart &part, char *buffer,
                    std::string &error);
 bool write_vhd_part(Disk &disk, std::uint32_t entry, const BlockPart &part, std::string &error);

@@ -155,6 +155,14 @@ TEST(VhdSectorBitmap, ASectorWithoutItsBitReadsAsZerosAndAWriteSetsIt)
     EXPECT_EQ(zeros.exit_code, 0) << zeros.err;
     EXPECT_TRUE(same_bytes(read_image(dir.file("zeros")), std::string(logo.size(), '\0')));
 
+    // 100 bytes into the file's first sector, whose old bytes must not
+    // show once its bit is set.
+    write_file(dir.file("short"), std::string(100, 'x'));
+    const ChildRun short_put = run_disk({image, "put", dir.file("short"), "LOGO.SYS"});
+    EXPECT_EQ(short_put.exit_code, 0) << short_put.err;
+    const std::string short_image = read_image(image);
+    EXPECT_EQ(short_image.substr(data, 512), std::string(100, 'x') + std::string(412, '\0'));
+
     write_file(dir.file("LOGO.SYS"), logo);
     const ChildRun put = run_disk({image, "put", dir.file("LOGO.SYS")});
     EXPECT_EQ(put.exit_code, 0) << put.err;
