@@ -1,7 +1,10 @@
 // Telling an image's format by its magic numbers, and the raw disk.
 #include "disk/disk.h"
 
+#include "disk/blocks.h"
 #include "disk/bytes.h"
+#include "disk/vdi.h"
+#include "disk/vhd.h"
 
 #include <array>
 
@@ -79,6 +82,14 @@ ImageFormat image_format(const ImageFile &file, std::string &error)
     return format;
 }
 
+std::string container_name(const Disk &disk)
+{
+    std::string name(format_name(disk.format));
+    if (disk.format != ImageFormat::vhd && disk.format != ImageFormat::vdi)
+        return name;
+    return name + (disk.dynamic ? ", dynamic" : ", fixed");
+}
+
 Disk open_disk(ImageFile &file, const std::string &path, std::string &problem)
 {
     Disk disk;
@@ -86,14 +97,25 @@ Disk open_disk(ImageFile &file, const std::string &path, std::string &problem)
     disk.format = image_format(file, problem);
     if (!problem.empty())
         return disk;
-    if (disk.format != ImageFormat::raw) {
+    switch (disk.format) {
+    case ImageFormat::raw:
+        disk.size = file.size;
+        break;
+    case ImageFormat::vhd:
+        problem = open_vhd(disk);
+        break;
+    case ImageFormat::vdi:
+        problem = open_vdi(disk);
+        break;
+    case ImageFormat::qcow2:
+    case ImageFormat::vmdk:
+    case ImageFormat::vhdx:
         problem = std::string("it is a ") + std::string(format_name(disk.format)) +
                   " image, which huespin-disk cannot open yet; convert it to a raw one with "
                   "qemu-img convert -O raw " +
                   path + " disk.img";
-        return disk;
+        break;
     }
-    disk.size = file.size;
     return disk;
 }
 
@@ -109,7 +131,9 @@ bool read_disk(const Disk &disk, std::uint64_t offset, char *buffer, std::size_t
         error = "a read past the end of the disk";
         return false;
     }
-    if (read_image(*disk.file, offset, buffer, size, error))
+    const bool read = disk.map.entries.empty() ? read_image(*disk.file, offset, buffer, size, error)
+                                               : read_blocks(disk, offset, buffer, size, error);
+    if (read)
         return true;
     disk.read_failed = true;
     return false;
@@ -122,7 +146,9 @@ bool write_disk(Disk &disk, std::uint64_t offset, const char *bytes, std::size_t
         error = "a write past the end of the disk";
         return false;
     }
-    return write_image(*disk.file, offset, bytes, size, error);
+    if (disk.map.entries.empty())
+        return write_image(*disk.file, offset, bytes, size, error);
+    return write_blocks(disk, offset, bytes, size, error);
 }
 
 bool sync_disk(Disk &disk, std::string &error)

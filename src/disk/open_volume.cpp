@@ -71,9 +71,8 @@ ReportLines volume_lines(const DiskRequest &request, const OpenVolume &open)
     const std::string where = open.choice.number == 0
                                   ? std::string("the whole image")
                                   : "partition " + std::to_string(open.choice.number);
-    return {"image: " + shown_name(request.image) + ", " +
-                std::string(format_name(open.disk.format)) + ", " + std::to_string(open.disk.size) +
-                " bytes",
+    return {"image: " + shown_name(request.image) + ", " + container_name(open.disk) + ", " +
+                std::to_string(open.disk.size) + " bytes",
             "volume: " + where + ", " + fat_name(open.volume.geometry.type) + ", " +
                 std::to_string(open.choice.size) + " bytes from byte " +
                 std::to_string(open.choice.first)};

@@ -190,13 +190,17 @@ std::vector<Refusal> refusals()
          1,
          "it is a VMDK image" + convert},
         {{"vhdx"}, {}, magic("vhdxfile"), 1, "it is a VHDX image" + convert},
-        {{"vhd_fixed"}, {}, magic("conectix", (1 << 20) - 512), 1, "it is a VHD image" + convert},
+        {{"vhd_fixed"},
+         {},
+         magic("conectix", (1 << 20) - 512),
+         1,
+         "its VHD footer's checksum is wrong"},
         {{"vdi"},
          {},
          magic(std::string("<<< Oracle VM VirtualBox Disk Image >>>\n").append(24, '\0') +
                "\x7f\x10\xda\xbe"),
          1,
-         "it is a VDI image" + convert},
+         "its VDI version is not 1.1"},
     };
 }
 

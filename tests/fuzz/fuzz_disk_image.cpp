@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes at all as a disk image are listed, read
 // and written to, never followed outside themselves: every problem comes
-// back as a message, a write never grows the image nor touches a byte
-// outside the volume it chose, and a refused write changes nothing.
+// back as a message, a write to a raw image never grows it nor touches a
+// byte outside the volume it chose, and a refused write changes nothing.
 #include "disk/open_volume.h"
 #include "disk/tasks.h"
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -43,24 +44,31 @@ std::string image_bytes()
 }
 
 // The bytes of the image outside the volume a run would choose; all of
-// them when there is none.
-std::string outside_volume(const std::string &bytes)
+// them when there is none. None for a VHD or VDI that maps the disk in
+// blocks: its file offsets are not the disk's, and it grows as it
+// allocates them.
+std::optional<std::string> outside_volume(const std::string &bytes)
 {
     OpenVolume open;
     if (open_volume({path(), 0}, ImageAccess::read, open).status != DiskStatus::done)
         return bytes;
+    if (!open.disk.map.entries.empty())
+        return std::nullopt;
     std::string outside = bytes;
     return outside.erase(static_cast<std::size_t>(open.choice.first),
                          static_cast<std::size_t>(open.choice.size));
 }
 
 // A write either changed nothing, when refused, or only the volume.
-void check_write(const DiskResult &result, const std::string &before, const std::string &outside)
+void check_write(const DiskResult &result, const std::string &before,
+                 const std::optional<std::string> &outside)
 {
     const std::string after = image_bytes();
-    if (after.size() != before.size())
-        std::abort();
     if (result.status == DiskStatus::refused && after != before)
+        std::abort();
+    if (!outside)
+        return;
+    if (after.size() != before.size())
         std::abort();
     if (result.status == DiskStatus::done && outside_volume(after) != outside)
         std::abort();
