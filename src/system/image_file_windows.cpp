@@ -65,7 +65,7 @@ ImageOpen lock_whole_file(HANDLE file, std::string &error)
                    whole_high, &from_start) != 0)
         return ImageOpen::ok;
     const DWORD reason = GetLastError();
-    if (reason == ERROR_LOCK_VIOLATION || reason == ERROR_IO_PENDING)
+    if (reason == ERROR_LOCK_VIOLATION)
         return ImageOpen::locked;
     error = text_of(reason);
     return ImageOpen::failed;

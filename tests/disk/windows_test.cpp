@@ -100,6 +100,45 @@ TEST(DiskReadOnlyOnWindows, IsToldAndLeftAlone)
     EXPECT_TRUE(same_bytes(read_file(image), before));
 }
 
+// What is not an image to open, named as the image.
+struct NotAnImage : NamedRow {
+    bool folder = false; // else nothing of that name
+    std::vector<std::string> command;
+    int exit_code = 0;
+    std::string message; // after "huespin-disk: IMAGE: "
+};
+
+class DiskNotAnImageOnWindows : public testing::TestWithParam<NotAnImage>
+{
+};
+
+TEST_P(DiskNotAnImageOnWindows, IsToldAsOnOtherSystems)
+{
+    const TempDir dir;
+    const std::string image = dir.file("disk.img");
+    if (GetParam().folder) {
+        ASSERT_NE(CreateDirectoryW(wide_from_utf8(image).c_str(), nullptr), 0);
+    }
+    std::vector<std::string> args{image};
+    args.insert(args.end(), GetParam().command.begin(), GetParam().command.end());
+    const ChildRun run = run_disk(args);
+    EXPECT_EQ(run.exit_code, GetParam().exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, line("huespin-disk: " + image + ": " + GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, DiskNotAnImageOnWindows,
+    testing::Values(
+        NotAnImage{{"missing_listed"}, false, {}, 2, "cannot open it: No such file or directory"},
+        NotAnImage{{"missing_coloured"},
+                   false,
+                   {"colour", "5"},
+                   2,
+                   "cannot open it to write: No such file or directory"},
+        NotAnImage{{"folder_listed"}, true, {}, 1, "not a regular file"}),
+    row_name);
+
 // An image the host made, and what huespin-disk says of its volume.
 struct HostImage : NamedRow {
     std::string volume; // the listing's volume line
