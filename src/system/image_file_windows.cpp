@@ -208,6 +208,22 @@ bool write_image(ImageFile &file, std::uint64_t offset, const char *bytes, std::
     return true;
 }
 
+// Whether another program locks any byte: an exclusive lock conflicts
+// with any other, shared or not. This program's own lock, held for a
+// write, is no one else's.
+bool image_held_elsewhere(const ImageFile &file)
+{
+    if (file.writable)
+        return false;
+    OVERLAPPED from_start = at(0);
+    if (LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                   whole_low, whole_high, &from_start) == 0)
+        return GetLastError() == ERROR_LOCK_VIOLATION;
+    from_start = at(0);
+    (void)UnlockFileEx(handle_of(file), 0, whole_low, whole_high, &from_start);
+    return false;
+}
+
 bool sync_image(ImageFile &file, std::string &error)
 {
     if (FlushFileBuffers(handle_of(file)) == 0)
