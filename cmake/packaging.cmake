@@ -2,14 +2,10 @@
 # .tar.gz and a .deb, or on Windows a .zip.
 include(GNUInstallDirs)
 
-install(TARGETS huespin huespin-preview huespin-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/huespin.1 man/huespin-preview.1 man/huespin-convert.1
+install(TARGETS huespin huespin-preview huespin-convert huespin-disk
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/huespin.1 man/huespin-preview.1 man/huespin-convert.1 man/huespin-disk.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# huespin-disk has no Windows file layer yet.
-if(TARGET huespin-disk)
-    install(TARGETS huespin-disk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES man/huespin-disk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(HUESPIN_WINDOWS95_EXE)
     install(PROGRAMS ${HUESPIN_WINDOWS95_EXE} DESTINATION ${CMAKE_INSTALL_BINDIR}/win9x)

@@ -4,6 +4,7 @@
 #include "system/files.h"
 
 #include "system/files_platform.h"
+#include "system/windows_errors.h"
 #include "system/windows_path.h"
 
 #include "system/wide_text.h"
@@ -25,19 +26,6 @@ namespace
 std::string error_text(int error)
 {
     return std::strerror(error);
-}
-
-std::string system_error_text(DWORD error)
-{
-    std::array<wchar_t, 512> text{};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       0, text.data(), static_cast<DWORD>(text.size()), nullptr);
-    std::wstring message(text.data(), length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L'.' || message.back() == L' '))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(error) : utf8_from_wide(message);
 }
 
 FileIdentity identity_of_handle(HANDLE handle)
@@ -134,6 +122,19 @@ OutputStatus create_temporary(const std::wstring &target, OutputState &output)
 }
 
 } // namespace
+
+std::string system_error_text(unsigned long error)
+{
+    std::array<wchar_t, 512> text{};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::wstring message(text.data(), length);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L'.' || message.back() == L' '))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(error) : utf8_from_wide(message);
+}
 
 int open_for_reading(const std::string &path, FileRead &file)
 {

@@ -1,12 +1,8 @@
 // A disk image as huespin-disk uses it: a file opened for reading, or for
 // reading and writing under an exclusive lock taken before anything is
 // read, then read and written at offsets, and synced before a write is
-// told. One implementation per system; only POSIX has one yet. Windows'
-// will open with CreateFileW (the path from wide_from_utf8), lock with
-// LockFileEx(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) over the
-// whole range (ERROR_LOCK_VIOLATION: locked), read and write with
-// ReadFile and WriteFile at an OVERLAPPED offset in loops, and sync with
-// FlushFileBuffers; handle holds the HANDLE.
+// told. One implementation per system: image_file_posix.cpp and
+// image_file_windows.cpp.
 #ifndef HUESPIN_SYSTEM_IMAGE_FILE_H
 #define HUESPIN_SYSTEM_IMAGE_FILE_H
 
