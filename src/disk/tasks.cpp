@@ -153,9 +153,10 @@ DiskResult colour_on_disk(const DiskRequest &request, std::uint8_t colour)
         return image_problem(request, DiskStatus::failed, "cannot write it: " + error);
     DiskResult result;
     result.lines = volume_lines(request, open);
-    result.lines.push_back("wrote " + shown_path(open.volume.drive, path.names) +
-                           "'s start colour, " + std::to_string(colour) + ", at byte " +
-                           std::to_string(at) + " of the image");
+    result.lines.push_back(
+        "wrote " + shown_path(open.volume.drive, path.names) + "'s start colour, " +
+        std::to_string(colour) + ", at byte " + std::to_string(at) +
+        (open.disk.format == ImageFormat::raw ? " of the image" : " of the disk inside the image"));
     return finish_writing(request, open, result);
 }
 

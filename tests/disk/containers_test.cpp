@@ -93,7 +93,12 @@ TEST_P(Containers, ChangeTheDiskInsideAsARawImageIsChanged)
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
               line("image: " + image + ", " + container_name(container) + ", " +
                    std::to_string(16 * mib) + " bytes"));
-    EXPECT_EQ(after_first_line(run.out), after_first_line(raw_run.out));
+    // The one byte colour writes is placed on the disk, which is the raw
+    // image itself but lies elsewhere in a container's file.
+    std::string told = after_first_line(raw_run.out);
+    if (const auto at = told.find(" of the image\n"); at != std::string::npos)
+        told.replace(at, 13, " of the disk inside the image");
+    EXPECT_EQ(after_first_line(run.out), told);
     EXPECT_EQ(run.err, raw_run.err);
 
     const std::string back = dir.file("back.img");
