@@ -266,3 +266,11 @@ std::vector<std::uint32_t> free_clusters(const FatVolume &volume, std::uint32_t 
     }
     return found;
 }
+
+std::uint32_t free_cluster_count(const FatVolume &volume)
+{
+    std::uint32_t count = 0;
+    for (std::uint32_t cluster = 2; cluster - 2 < volume.geometry.cluster_count; ++cluster)
+        count += fat_entry(volume, cluster) == 0 ? 1 : 0;
+    return count;
+}

@@ -74,4 +74,7 @@ std::uint64_t cluster_offset(const FatGeometry &geometry, std::uint32_t cluster)
 // The free clusters, lowest first, at most wanted of them.
 std::vector<std::uint32_t> free_clusters(const FatVolume &volume, std::uint32_t wanted);
 
+// How many clusters are free.
+std::uint32_t free_cluster_count(const FatVolume &volume);
+
 #endif

@@ -1,5 +1,6 @@
 // 8.3 names and DOS paths.
 #include "disk/fat_names.h"
+#include "text/wording.h"
 
 #include <algorithm>
 #include <array>
@@ -113,7 +114,8 @@ DosPath parse_dos_path(std::string_view path)
             return parsed;
         }
         if (is_device_name(name)) {
-            parsed.problem = shown_short_name(name) + " names a DOS device, not a file: " + given;
+            parsed.problem =
+                shown_short_name(name) + " names a DOS device, not a file: " + shown_name(given);
             return parsed;
         }
         parsed.names.push_back(name);
@@ -130,5 +132,6 @@ std::string shown_path(std::string_view drive, const std::vector<std::string> &n
     std::string shown(drive);
     for (const std::string &name : names)
         shown += "\\" + shown_short_name(name);
-    return shown;
+    // Names read from the image reach the terminal: none may speak to it.
+    return shown_name(shown);
 }

@@ -85,23 +85,23 @@ void link_chain(FatVolume &volume, const Folder &folder, const WritePlan &plan, 
     end = std::min(volume.table.size(), static_cast<std::size_t>((*high + 1) * bits / 8 + 1));
 }
 
-std::string write_fsinfo(FatVolume &volume, const WritePlan &plan)
+std::string write_fsinfo(FatVolume &volume)
 {
     const std::uint64_t at = volume.geometry.fsinfo;
     std::string sector(512, '\0');
     std::string error;
     if (at == 0 || !read_disk(*volume.disk, at, sector.data(), sector.size(), error))
         return "";
-    const std::uint32_t free_count = little_endian(sector, fsinfo_free_count, 4);
-    // The free count is a hint: one not kept, or not believable, stays as it is.
+    // A volume that keeps no free count keeps none after the write; one
+    // that keeps it gets the true count, counted in the FAT just linked,
+    // which also mends a count some earlier program left wrong.
     if (little_endian(sector, 0, 4) != fsinfo_lead ||
         little_endian(sector, 484, 4) != fsinfo_middle ||
-        little_endian(sector, 508, 4) != fsinfo_trail || free_count == unknown_free_count ||
-        free_count > volume.geometry.cluster_count || free_count < taken(plan))
+        little_endian(sector, 508, 4) != fsinfo_trail ||
+        little_endian(sector, fsinfo_free_count, 4) == unknown_free_count)
         return "";
-    const auto updated = static_cast<std::uint32_t>(free_count - taken(plan) + plan.freed.size());
     std::string field(4, '\0');
-    put_little_endian(field, 0, 4, updated);
+    put_little_endian(field, 0, 4, free_cluster_count(volume));
     if (!write_disk(*volume.disk, at + fsinfo_free_count, field.data(), field.size(), error))
         return "the FSInfo sector cannot be written: " + error;
     return "";
@@ -120,7 +120,7 @@ std::string write_tables(FatVolume &volume, const Folder &folder, const WritePla
         if (!write_disk(*volume.disk, at + first, &volume.table[first], end - first, error))
             return "a FAT cannot be written: " + error;
     }
-    return write_fsinfo(volume, plan);
+    return write_fsinfo(volume);
 }
 
 // The cluster a full folder grows by, zeroed: every entry in it ends the folder.

@@ -6,6 +6,7 @@
 #include "disk/msdos_sys.h"
 #include "disk/tasks.h"
 #include "preview/check.h"
+#include "text/wording.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ std::string msdos_report(const FatVolume &volume, ReportLines &warnings)
         return shown + ": no Logo= setting, so the logo shows";
     if (*logo == "0")
         warnings.push_back("warning: MSDOS.SYS says Logo=0, which hides the startup picture");
-    return shown + ": Logo=" + *logo;
+    return shown + ": Logo=" + shown_name(*logo);
 }
 
 } // namespace
