@@ -22,8 +22,11 @@ bool starts_with(std::string_view bytes, std::string_view magic)
 
 ImageFormat format_of_head(std::string_view head)
 {
+    // QEMU's first format, version 1, and QCOW2's versions 2 and 3 share
+    // the magic; the version follows it, big-endian.
     if (starts_with(head, "QFI\xfb"))
-        return ImageFormat::qcow2;
+        return starts_with(head.substr(4), std::string_view("\0\0\0\1", 4)) ? ImageFormat::qcow
+                                                                            : ImageFormat::qcow2;
     if (starts_with(head, "KDMV") || starts_with(head, "# Disk DescriptorFile"))
         return ImageFormat::vmdk;
     if (starts_with(head, "vhdxfile"))
@@ -60,6 +63,8 @@ std::string_view format_name(ImageFormat format)
         return "VHD";
     case ImageFormat::vdi:
         return "VDI";
+    case ImageFormat::qcow:
+        return "QCOW";
     case ImageFormat::qcow2:
         return "QCOW2";
     case ImageFormat::vmdk:
@@ -107,6 +112,7 @@ Disk open_disk(ImageFile &file, const std::string &path, std::string &problem)
     case ImageFormat::vdi:
         problem = open_vdi(disk);
         break;
+    case ImageFormat::qcow:
     case ImageFormat::qcow2:
     case ImageFormat::vmdk:
     case ImageFormat::vhdx:

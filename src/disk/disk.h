@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-enum class ImageFormat { raw, vhd, vdi, qcow2, vmdk, vhdx };
+enum class ImageFormat { raw, vhd, vdi, qcow, qcow2, vmdk, vhdx };
 
-// "raw", "VHD", "VDI", "QCOW2", "VMDK" or "VHDX".
+// "raw", "VHD", "VDI", "QCOW", "QCOW2", "VMDK" or "VHDX".
 std::string_view format_name(ImageFormat format);
 
 // The format of the open image file, told by its magic numbers; raw when

@@ -209,6 +209,7 @@ PartitionTable read_partition_table(const Disk &disk)
     spans.insert(spans.end(), extended.begin(), extended.end());
     table.problem = overlap_problem(spans);
     if (table.problem.empty() && !extended.empty()) {
+        table.extended = extended.front().number;
         std::vector<Partition> logical;
         table.problem = read_logical(disk, extended.front(), logical);
         if (table.problem.empty())

@@ -32,6 +32,7 @@ bool is_visible_fat_type(std::uint8_t type);
 struct PartitionTable {
     bool present = false;              // sector 0's entries are meant as a table
     std::vector<Partition> partitions; // in number order, extended ones left out
+    unsigned extended = 0;             // the extended partition's number; 0 if none
     std::string problem;               // why there is no table, or why it does not add up
 };
 

@@ -19,6 +19,9 @@ std::string choose_partition(const PartitionTable &table, unsigned partition, Vo
             chosen = &candidate;
         }
     }
+    if (chosen == nullptr && partition != 0 && partition == table.extended)
+        return "partition " + std::to_string(partition) +
+               " is the extended partition, which holds the logical ones: 5 and up";
     if (chosen == nullptr)
         return partition != 0 ? "it has no partition " + std::to_string(partition)
                               : "it has no primary FAT partition; name one with -p";

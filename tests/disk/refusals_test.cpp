@@ -182,7 +182,26 @@ std::vector<Refusal> refusals()
          },
          1,
          "it has no partition 3"},
-        {{"qcow2"}, {}, magic("QFI\xfb"), 1, "it is a QCOW2 image" + convert},
+        {{"extended_partition_chosen"},
+         {"-p", "2"},
+         [](const TempDir &dir, const std::string &image) {
+             std::string disk = mbr_disk({{6, 2048, 2048}, {5, 4096, 2000}});
+             place_ebr(disk, 4096, 0);
+             write_file(image, disk);
+             return put_logo(dir);
+         },
+         1,
+         "partition 2 is the extended partition, which holds the logical ones: 5 and up"},
+        {{"qcow2"},
+         {},
+         magic(std::string("QFI\xfb\0\0\0\3", 8)),
+         1,
+         "it is a QCOW2 image" + convert},
+        {{"qcow_version_1"},
+         {},
+         magic(std::string("QFI\xfb\0\0\0\1", 8)),
+         1,
+         "it is a QCOW image" + convert},
         {{"vmdk_sparse"}, {}, magic("KDMV"), 1, "it is a VMDK image" + convert},
         {{"vmdk_descriptor"},
          {},
