@@ -2,6 +2,7 @@
 // the core's calls, and prints the report or the problem. The image is
 // never an output: get refuses to land on it.
 #include "disk/command.h"
+#include "disk/fat_names.h"
 
 #include "disk/tasks.h"
 #include "picture/colour_index.h"
@@ -68,8 +69,18 @@ std::optional<int> write_got(const DiskRequest &request, const std::string &outp
     return failed_status;
 }
 
+// A name that is no DOS path is the command line's fault, not the image's.
+std::optional<int> refused_name(std::string_view name)
+{
+    if (const DosPath path = parse_dos_path(name); !path.problem.empty())
+        return usage_error(speaker, path.problem);
+    return std::nullopt;
+}
+
 int get(const DiskRequest &request, const Operands &operands)
 {
+    if (const auto status = refused_name(operands[2]))
+        return *status;
     std::string bytes;
     const DiskResult got = get_from_disk(request, operands[2], bytes);
     if (got.status != DiskStatus::done)
@@ -102,6 +113,8 @@ int put(const DiskRequest &request, const Operands &operands)
         return usage_error(speaker, "name the file on the image: " + shown_name(file) +
                                         " is not LOGO.SYS, LOGOW.SYS or LOGOS.SYS");
     }
+    if (const auto status = refused_name(name))
+        return *status;
     const FileRead read = read_file_up_to(file, {largest_copied_file, true});
     if (!read.error.empty()) {
         complain(speaker, "cannot read " + shown_name(file) + ": ", read.error);

@@ -41,11 +41,12 @@ std::vector<CommandLineCase> command_lines()
          "",
          line("Number must be less than 256!")},
         {{"colour_not_a_number"}, {"PICTURE", "colour", "+1"}, 2, "", line("+1 Was not correct.")},
-        {{"name_not_8_3"},
-         {"PICTURE", "put", "PICTURE", "C:\\WINDOWS\\LONGERLOGO.SYS"},
-         1,
-         "",
-         line("huespin-disk: PATH: not a DOS path of 8.3 names: C:\\WINDOWS\\LONGERLOGO.SYS")},
+        usage_error("name_not_8_3", {"PICTURE", "put", "PICTURE", "C:\\WINDOWS\\LONGERLOGO.SYS"},
+                    "not a DOS path of 8.3 names: C:\\WINDOWS\\LONGERLOGO.SYS"),
+        usage_error("get_of_a_device", {"PICTURE", "get", "AUX.SYS"},
+                    "AUX.SYS names a DOS device, not a file: AUX.SYS"),
+        usage_error("put_as_a_device", {"PICTURE", "put", "PICTURE", "\\WINDOWS\\nul.sys"},
+                    "NUL.SYS names a DOS device, not a file: \\WINDOWS\\nul.sys"),
     };
 }
 
