@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum class ImageAccess { read, read_write };
 
@@ -47,6 +48,9 @@ bool read_image(const ImageFile &file, std::uint64_t offset, char *buffer, std::
                 std::string &error);
 bool write_image(ImageFile &file, std::uint64_t offset, const char *bytes, std::size_t size,
                  std::string &error);
+
+// Why a read stopped short: the file ended before the bytes asked for.
+inline constexpr std::string_view image_ends_early = "the image ends early";
 
 // Whether another program holds a lock on any part of the open file (a
 // running virtual machine), found without taking one: POSIX tests for a

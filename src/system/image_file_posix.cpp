@@ -137,7 +137,7 @@ bool read_image(const ImageFile &file, std::uint64_t offset, char *buffer, std::
         if (got == -1)
             return failed_with(error, errno);
         if (got == 0) {
-            error = "the image ends early";
+            error = image_ends_early;
             return false;
         }
         const auto count = static_cast<std::size_t>(got);

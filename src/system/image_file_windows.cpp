@@ -178,7 +178,7 @@ bool read_image(const ImageFile &file, std::uint64_t offset, char *buffer, std::
             GetLastError() != ERROR_HANDLE_EOF)
             return failed_with(error, GetLastError());
         if (got == 0) {
-            error = "the image ends early";
+            error = image_ends_early;
             return false;
         }
         buffer += got;
